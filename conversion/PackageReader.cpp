@@ -1,0 +1,190 @@
+#include "conversion/PackageReader.h"
+
+#include "conversion/PackageFormat.h"
+#include "platform/Platform.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <cstring>
+#include <vector>
+#include <zlib.h>
+
+namespace ff {
+
+namespace pk = ff::package;
+
+namespace {
+// Entries and the PDF are addressed with 32-bit positions by the format.
+constexpr int64_t kMaxPiece = 0x7FFFFFFF;
+// deflate cannot do better than about 1032:1.
+constexpr int64_t kMaxRatio = 1100;
+} // namespace
+
+PackageReader::PackageReader() = default;
+PackageReader::~PackageReader() = default;
+
+bool PackageReader::fail(const QString& msg)
+{
+    m_error = msg;
+    return false;
+}
+
+bool PackageReader::open(const QString& path)
+{
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open %1: %2").arg(path, f->errorString()));
+    return open(std::move(f));
+}
+
+bool PackageReader::open(std::unique_ptr<QIODevice> device)
+{
+    m_dev = std::move(device);
+    m_entries.clear();
+    m_error.clear();
+    if (!m_dev || !m_dev->isOpen())
+        return fail(QStringLiteral("No file"));
+    m_fileSize = m_dev->size();
+    return walk();
+}
+
+bool PackageReader::readAt(int64_t pos, void* buf, int64_t n)
+{
+    if (pos < 0 || n < 0 || pos > m_fileSize || n > m_fileSize - pos)
+        return false;
+    if (!m_dev->seek(pos))
+        return false;
+    return m_dev->read(static_cast<char*>(buf), n) == n;
+}
+
+bool PackageReader::walk()
+{
+    const int64_t n = m_fileSize;
+    if (n < pk::kTailSize + 8)
+        return fail(QStringLiteral("The file holds no package"));
+    uint8_t tail[12];
+    if (!readAt(n - 20, tail, 12))
+        return fail(QStringLiteral("Read error"));
+    if (std::memcmp(tail + 8, pk::kMarker.data(), 4) != 0)
+        return fail(QStringLiteral("The file holds no package"));
+    const int64_t d = pk::getInt64(tail);
+    const int64_t dirEnd = n - 20;
+    if (d < 0 || d > dirEnd)
+        return fail(QStringLiteral("The package directory is damaged"));
+    QByteArray dirBytes(qsizetype(d), '\0');
+    if (!readAt(dirEnd - d, dirBytes.data(), d))
+        return fail(QStringLiteral("Read error"));
+    const QString dir = platform::fromAnsi(dirBytes);
+
+    QVector<std::pair<QString, int64_t>> lines;
+    int64_t total = 0;
+    for (const QString& rawLine : dir.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
+        const qsizetype bar = rawLine.lastIndexOf(QChar(pk::kDirSeparator));
+        if (bar < 0)
+            return fail(QStringLiteral("The package directory is damaged"));
+        const QString digits = rawLine.mid(bar + 1);
+        bool ok = !digits.isEmpty() && digits.size() <= 18;
+        for (QChar c : digits)
+            ok = ok && c >= '0' && c <= '9';
+        const int64_t size = ok ? digits.toLongLong(&ok) : 0;
+        if (!ok || size < 8 || size > dirEnd - d - total)
+            return fail(QStringLiteral("The package directory is damaged"));
+        total += size;
+        lines.append({rawLine.left(bar), size});
+    }
+    const int64_t spkg = dirEnd - d - total;
+    int64_t pos = spkg;
+    for (const auto& [name, size] : lines) {
+        m_entries.append(Entry{name, pos, size});
+        pos += size;
+    }
+    uint8_t t[8];
+    if (spkg < 8 || !readAt(spkg - 8, t, 8))
+        return fail(QStringLiteral("The document section is damaged"));
+    const int64_t trailer = pk::getInt64(t);
+    if (trailer < 8 || trailer > spkg || trailer - 8 > kMaxPiece)
+        return fail(QStringLiteral("The document section is damaged"));
+    m_pdfOffset = spkg - trailer;
+    m_pdfSize = trailer - 8;
+    return true;
+}
+
+const PackageReader::Entry* PackageReader::find(const QString& archiveName) const
+{
+    for (const Entry& e : m_entries)
+        if (e.name == archiveName)
+            return &e;
+    return nullptr;
+}
+
+QByteArray PackageReader::read(const QString& archiveName)
+{
+    const Entry* e = find(archiveName);
+    if (!e) {
+        fail(QStringLiteral("No entry %1").arg(archiveName));
+        return {};
+    }
+    return read(*e);
+}
+
+QByteArray PackageReader::read(const Entry& e)
+{
+    uint8_t sz[8];
+    if (!readAt(e.offset, sz, 8)) {
+        fail(QStringLiteral("Read error"));
+        return {};
+    }
+    const int64_t u = pk::getInt64(sz);
+    const int64_t compressed = e.size - 8;
+    if (u < 0 || u > kMaxPiece || u > compressed * kMaxRatio + 1024) {
+        fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
+        return {};
+    }
+    if (u == 0)
+        return QByteArray("");
+    QByteArray out(qsizetype(u), '\0');
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        fail(QStringLiteral("Decompressor error"));
+        return {};
+    }
+    std::vector<uint8_t> in(size_t(std::min<int64_t>(compressed, pk::kDeflateBlock)));
+    int64_t inPos = e.offset + 8, inLeft = compressed;
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(u);
+    int rc = Z_OK;
+    while (z.avail_out > 0 && rc == Z_OK) {
+        if (z.avail_in == 0) {
+            if (inLeft == 0)
+                break;
+            const int64_t take = std::min<int64_t>(int64_t(in.size()), inLeft);
+            if (!readAt(inPos, in.data(), take))
+                break;
+            inPos += take;
+            inLeft -= take;
+            z.next_in = in.data();
+            z.avail_in = uInt(take);
+        }
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    const bool complete = z.avail_out == 0;
+    inflateEnd(&z);
+    if (!complete) {
+        fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
+        return {};
+    }
+    return out;
+}
+
+QByteArray PackageReader::readPdf()
+{
+    QByteArray pdf(qsizetype(m_pdfSize), '\0');
+    if (m_pdfSize > 0 && !readAt(m_pdfOffset, pdf.data(), m_pdfSize)) {
+        fail(QStringLiteral("Read error"));
+        return {};
+    }
+    pk::scramble(reinterpret_cast<uint8_t*>(pdf.data()), m_pdfSize, 0);
+    return pdf;
+}
+
+} // namespace ff

@@ -1,0 +1,14 @@
+#include "resources/CarriedStub.h"
+
+#include "platform/Platform.h"
+
+extern "C" const unsigned char ff_stub_begin[];
+extern "C" const unsigned char ff_stub_end[];
+
+namespace ff {
+void registerCarriedStub()
+{
+    platform::registerResource(QStringLiteral("EXEFILE"), QStringLiteral("HEAD1"), ff_stub_begin,
+                               ff_stub_end - ff_stub_begin);
+}
+} // namespace ff

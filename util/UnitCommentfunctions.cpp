@@ -1,0 +1,107 @@
+#include "util/UnitCommentfunctions.h"
+
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ff {
+
+namespace pf = ff::platform;
+
+QString GetSpecialFolder(int csidl) { return pf::specialFolderPath(csidl); }
+
+QString TrimControl(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString ReadTextFile(const QString& path)
+{
+    QString result;
+    QFileInfo fi(path);
+    if (!fi.exists() || fi.isDir())
+        return result;
+    pf::ExclusiveFile f;
+    if (!f.open(path, pf::ExclusiveFile::ReadOnly))
+        throw IoError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
+    QByteArray all;
+    char buf[65536];
+    for (;;) {
+        int64_t n = f.read(buf, sizeof buf);
+        if (n < 0)
+            throw IoError(QStringLiteral("Read error on \"%1\". %2").arg(path, f.errorString()).toStdString());
+        if (n == 0)
+            break;
+        all.append(buf, qsizetype(n));
+    }
+    // Lines end at CR LF, LF or a lone CR; each is appended without its break,
+    // and the running text is trimmed after every line.
+    const QString text = pf::fromAnsi(all);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n')
+            ++j;
+        result = TrimControl(result + text.mid(i, j - i));
+        if (j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n')
+            ++j;
+        i = j + 1;
+    }
+    return result;
+}
+
+QString ReadTextFileOrMakeFolder(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return ReadTextFile(path);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash >= 0)
+        QDir().mkpath(path.left(slash + 1));
+    return {};
+}
+
+void WriteTextFile(const QString& path, const QString& text)
+{
+    pf::ExclusiveFile f;
+    if (!f.open(path, pf::ExclusiveFile::CreateTruncate))
+        throw IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()).toStdString());
+    const QByteArray bytes = pf::toAnsi(text) + "\r\n";
+    if (!f.writeAll(bytes.constData(), bytes.size()))
+        throw IoError(QStringLiteral("Write error on \"%1\". %2").arg(path, f.errorString()).toStdString());
+}
+
+bool IsFileLocked(const QString& path)
+{
+    QFileInfo fi(path);
+    if (!fi.exists())
+        return false;
+    pf::ExclusiveFile f;
+    return !f.open(path, pf::ExclusiveFile::ReadWrite);
+}
+
+int32_t FileSizeOf(const QString& path)
+{
+    const auto size = pf::findEntrySize(path);
+    if (!size)
+        return -1;
+    return int32_t(uint32_t(uint64_t(*size) & 0xFFFFFFFFu));
+}
+
+QString NewUniqueName()
+{
+    QString s = pf::guidToString(pf::createGuid());
+    s.remove('-');
+    return s.mid(1, s.size() - 2);
+}
+
+QString GetTempFolder() { return pf::tempPath(); }
+
+bool DeleteFolderTree(const QString& folder) { return pf::deleteTree(folder); }
+
+} // namespace ff
