@@ -1,0 +1,60 @@
+#include "settings/FontDescriptor.h"
+
+#include <cstdlib>
+
+namespace ff {
+
+namespace {
+QString hex(int64_t value, int width)
+{
+    return QString::number(uint32_t(value), 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+// Reads a hexadecimal field; an 8-digit field is a 32-bit two's complement.
+int32_t field(const QString& d, int pos1, int width)
+{
+    const QString text = d.mid(pos1 - 1, width);
+    bool ok = !text.isEmpty();
+    for (QChar c : text)
+        ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    const uint32_t v = ok ? text.toUInt(&ok, 16) : 0;
+    if (!ok)
+        throw FontFormatError(QStringLiteral("'$%1' is not a valid integer value").arg(text).toStdString());
+    return int32_t(v);
+}
+
+// size × ppi / 72, rounded to nearest with halves away from zero.
+int32_t scaleRounded(int64_t a, int64_t b)
+{
+    const int64_t n = a * b;
+    const int64_t q = (std::llabs(n) * 2 + 72) / 144;
+    return int32_t(n < 0 ? -q : q);
+}
+} // namespace
+
+void FontRecord::setSize(int32_t points) { height = -scaleRounded(points, pixelsPerInch); size = points; }
+
+QString FontToDescriptor(const FontRecord& f)
+{
+    return hex(f.colour, 8) + hex(f.height, 8) + hex(f.size, 4) + hex(f.pixelsPerInch, 4) + hex(f.pitch, 1) +
+           hex(f.charset, 2) + hex(f.style, 1) + hex(f.name.size(), 4) + f.name;
+}
+
+void DescriptorToFont(const QString& d, FontRecord& f)
+{
+    if (d.size() <= 32)
+        throw FontFormatError("Error Font Format String");
+    f.colour = field(d, 1, 8);
+    f.height = field(d, 9, 8);
+    f.setSize(field(d, 17, 4));
+    f.pixelsPerInch = field(d, 21, 4);
+    f.pitch = field(d, 25, 1);
+    f.charset = field(d, 26, 2);
+    f.style = field(d, 28, 1);
+    const int32_t n = field(d, 29, 4);
+    const QString name = d.mid(32, n);
+    if (!name.isEmpty())
+        f.name = name;
+}
+
+} // namespace ff
