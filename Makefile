@@ -3,6 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth
+FUZZERS := fuzz_package_reader fuzz_font_descriptor
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test test-sanitize fuzz bench format clean
@@ -29,8 +30,10 @@ test-sanitize: deps
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFF_FUZZ=ON >/dev/null
-	cmake --build build-fuzz -j$(JOBS) --target fuzz_package_reader
-	mkdir -p build-fuzz/corpus && ./build-fuzz/fuzz/fuzz_package_reader -max_total_time=$${FUZZ_SECONDS:-30} build-fuzz/corpus
+	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
+	for f in $(FUZZERS); do mkdir -p build-fuzz/corpus/$$f && \
+	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
+	  rc=$$?; tail -n 3 build-fuzz/$$f.log; [ $$rc = 0 ] || exit 1; done
 
 bench: build
 	./$(BUILD)/bench/bench_container
