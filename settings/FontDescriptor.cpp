@@ -58,3 +58,43 @@ void DescriptorToFont(const QString& d, FontRecord& f)
 }
 
 } // namespace ff
+
+namespace ff {
+
+QFont ToQFont(const FontRecord& f)
+{
+    QFont q(f.name);
+    if (f.size > 0)
+        q.setPointSize(f.size);
+    q.setBold(f.style & 1);
+    q.setItalic(f.style & 2);
+    q.setUnderline(f.style & 4);
+    q.setStrikeOut(f.style & 8);
+    if (f.pitch == 2)
+        q.setFixedPitch(true);
+    return q;
+}
+
+// Colour values keep red in the lowest byte.
+QColor ToQColor(int32_t colour)
+{
+    const auto c = uint32_t(colour);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+int32_t FromQColor(const QColor& colour)
+{
+    return int32_t(uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16));
+}
+
+void ApplyQFont(const QFont& q, const QColor& colour, FontRecord& f)
+{
+    f.colour = FromQColor(colour);
+    if (!q.family().isEmpty())
+        f.name = q.family();
+    if (q.pointSize() > 0)
+        f.setSize(q.pointSize());
+    f.style = (q.bold() ? 1 : 0) | (q.italic() ? 2 : 0) | (q.underline() ? 4 : 0) | (q.strikeOut() ? 8 : 0);
+}
+
+} // namespace ff

@@ -34,3 +34,18 @@ QString FontToDescriptor(const FontRecord& font);
 void DescriptorToFont(const QString& descriptor, FontRecord& font);
 
 } // namespace ff
+
+#include <QColor>
+#include <QFont>
+
+namespace ff {
+// The widgets show a font record as a QFont plus a colour. The record's
+// resolution ties its size to its height; pitch and character set are kept by
+// the record only.
+QFont ToQFont(const FontRecord& font);
+QColor ToQColor(int32_t colour);
+int32_t FromQColor(const QColor& colour);
+// Takes face, size and style from the QFont into the record, keeping its
+// resolution, pitch and character set.
+void ApplyQFont(const QFont& qfont, const QColor& colour, FontRecord& font);
+} // namespace ff

@@ -62,6 +62,17 @@ private slots:
         QCOMPARE(f.height, -20);
         QCOMPARE(f.name, QString("Arial"));
     }
+    void qfontMapping()
+    {
+        const FontRecord f{0x00808000, -20, 15, 96, 0, 1, 1 | 2, "Tahoma"};
+        const QFont q = ToQFont(f);
+        QCOMPARE(q.pointSize(), 15);
+        QVERIFY(q.bold() && q.italic() && !q.underline());
+        QCOMPARE(ToQColor(f.colour), QColor(0x00, 0x80, 0x80)); // teal: red lowest
+        FontRecord back{0, 0, 0, 96, 0, 1, 0, "Arial"};
+        ApplyQFont(q, ToQColor(f.colour), back);
+        QCOMPARE(back, f);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFontDescriptor)
