@@ -57,10 +57,6 @@ void DescriptorToFont(const QString& d, FontRecord& f)
         f.name = name;
 }
 
-} // namespace ff
-
-namespace ff {
-
 QFont ToQFont(const FontRecord& f)
 {
     QFont q(f.name);

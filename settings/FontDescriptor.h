@@ -1,6 +1,8 @@
 #pragma once
 // The printable form of a font shared by the defaults files, the option files
 // and the player.
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
@@ -33,12 +35,6 @@ QString FontToDescriptor(const FontRecord& font);
 // Applies the descriptor field by field; on a bad field the earlier ones stay applied.
 void DescriptorToFont(const QString& descriptor, FontRecord& font);
 
-} // namespace ff
-
-#include <QColor>
-#include <QFont>
-
-namespace ff {
 // The widgets show a font record as a QFont plus a colour. The record's
 // resolution ties its size to its height; pitch and character set are kept by
 // the record only.
