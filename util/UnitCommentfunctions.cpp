@@ -66,15 +66,16 @@ QString ReadTextFileOrMakeFolder(const QString& path)
     return {};
 }
 
-void WriteTextFile(const QString& path, const QString& text)
+void WriteBinaryFile(const QString& path, const QByteArray& bytes)
 {
     pf::ExclusiveFile f;
     if (!f.open(path, pf::ExclusiveFile::CreateTruncate))
         throw IoError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString()).toStdString());
-    const QByteArray bytes = pf::toAnsi(text) + "\r\n";
     if (!f.writeAll(bytes.constData(), bytes.size()))
         throw IoError(QStringLiteral("Write error on \"%1\". %2").arg(path, f.errorString()).toStdString());
 }
+
+void WriteTextFile(const QString& path, const QString& text) { WriteBinaryFile(path, pf::toAnsi(text) + "\r\n"); }
 
 bool IsFileLocked(const QString& path)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // Shared file and path helpers.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
@@ -16,6 +17,8 @@ QString GetSpecialFolder(int csidl);
 QString ReadTextFile(const QString& path);
 QString ReadTextFileOrMakeFolder(const QString& path);
 void WriteTextFile(const QString& path, const QString& text);
+// Creates or replaces the file with exactly these bytes; raises IoError.
+void WriteBinaryFile(const QString& path, const QByteArray& bytes);
 bool IsFileLocked(const QString& path);
 int32_t FileSizeOf(const QString& path);
 QString NewUniqueName();

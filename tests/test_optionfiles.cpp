@@ -1,0 +1,200 @@
+// The player's option files, line by line.
+#include "conversion/OptionFiles.h"
+#include "platform/Platform.h"
+#include "util/UnitCommentfunctions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ff;
+using namespace ff::options;
+
+namespace {
+QString touch(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write fixture");
+    return path;
+}
+
+QStringList lines(std::initializer_list<const char*> l)
+{
+    QStringList out;
+    for (const char* s : l)
+        out << QString::fromUtf8(s);
+    return out;
+}
+} // namespace
+
+class TestOptionFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void exclusionList_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("initial") << "CaptureScreen1.exe\r\nCaptureScreen2.exe" << lines({"CAPTURESCREEN1.EXE", "CAPTURESCREEN2.EXE"});
+        QTest::newRow("blanks and case") << "  notepad.exe  \r\n\r\nCalc.EXE" << lines({"NOTEPAD.EXE", "CALC.EXE"});
+        QTest::newRow("only blanks") << " \r\n\t\r\n  \n" << QStringList();
+        QTest::newRow("mixed breaks") << "a.exe\rb.exe\nc.exe\r\n" << lines({"A.EXE", "B.EXE", "C.EXE"});
+        QTest::newRow("non-ASCII kept") << "\u00e9diteur.exe" << QStringList{QStringLiteral("\u00e9DITEUR.EXE")};
+    }
+    void exclusionList()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QStringList, list);
+        QCOMPARE(ExclusionList(memo), list);
+    }
+
+    void namesAndExtensions()
+    {
+        QCOMPARE(FileExtension(QStringLiteral("/docs/Report.final.pdf")), QStringLiteral(".pdf"));
+        QCOMPARE(FileExtension(QStringLiteral("/docs.v2/README")), QString());
+        QCOMPARE(BaseName(QStringLiteral("/docs/Report.final.pdf")), QStringLiteral("Report.final"));
+        QCOMPARE(ImageArchiveName(1, QStringLiteral("/p/logo.JPG")), QStringLiteral("option\\1.JPG"));
+        QCOMPARE(ImageArchiveName(2, QStringLiteral("/p/logo")), QStringLiteral("option\\2"));
+        QCOMPARE(FontArchiveName(QStringLiteral("/f/a b.ttf")), QStringLiteral("myfont\\a b.ttf"));
+        QCOMPARE(AdditionalArchiveName(QStringLiteral("/x/song.mp3")), QStringLiteral("addi\\song.mp3"));
+        QCOMPARE(OptionArchiveName(kWinOptions), QStringLiteral("option\\winoptions.dll"));
+
+        ConversionSettings s;
+        QCOMPARE(WindowTitle(s, QStringLiteral("/docs/Report.final.pdf")),
+                 QStringLiteral("Report.final-you can setup application title here"));
+        s.apptitleadd = false;
+        QCOMPARE(WindowTitle(s, QStringLiteral("/docs/Report.pdf")), QStringLiteral("-you can setup application title here"));
+    }
+
+    void everythingOff()
+    {
+        ConversionSettings s;
+        const QString src = QStringLiteral("/docs/Report.pdf");
+        const QStringList excl = ExclusionList(s.excludeapps);
+        const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+        QCOMPARE(WinSetBrowerLines(s, src, excl, id), lines({"~~~~~.pdf", "0", "0", "0", "0", "0123456789ABCDEF0123456789ABCDEF", "0", "0"}));
+        QCOMPARE(WaterOptionsLines(s), lines({"0"}));
+        QCOMPARE(WinOptionsLines(s, src, id),
+                 lines({"Report-you can setup application title here", "0", "0", "2", "2", "https://www.zelmora.example", "1",
+                        "2", "2", "2", "", "0123456789ABCDEF0123456789ABCDEF", "2", "Copyright (C) 2026 Zelmora", "0", "8"}));
+        QCOMPARE(FontListLines(s, false), lines({"0"}));
+        QCOMPARE(FontListLines(s, true), lines({"0"}));
+        QCOMPARE(AdditionalListLines(s), QStringList());
+        QVERIFY(!StartImageInEffect(s) && !EndImageInEffect(s) && !ClosingInEffect(s, excl));
+        QCOMPARE(EncodeLines({}), QByteArray());
+        QCOMPARE(WinSetBrowerLines(s, QStringLiteral("/docs/noext"), excl, id).first(), QStringLiteral("~~~~~"));
+    }
+
+    void richMix()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        ConversionSettings s;
+        s.showimagebefore = true;
+        s.showimagebeforedetails.imagefile = touch(d + QStringLiteral("/img/logo.JPG"));
+        s.showimagebeforedetails.transparentapperar = true;
+        s.showimagebeforedetails.Autocloseafter.text = QStringLiteral("7");
+        s.showimageafter = true;
+        s.showimageafterdetails.imagefile = touch(d + QStringLiteral("/img/end"));
+        s.showimageafterdetails.notAutocloseafter = true;
+        s.showimageafterdetails.transparentdisapperar = true;
+        s.showimageafterdetails.Autocloseafter.text = QStringLiteral("abc"); // written as typed
+        s.allowapprun = true;
+        s.excludeapps = QStringLiteral(" notepad.exe \r\n\r\nCalc.EXE");
+        s.checktimes = 11;
+        s.embedfonts = true;
+        s.fontfiles = {touch(d + QStringLiteral("/f1/Same.ttf")), d + QStringLiteral("/gone.ttf"), touch(d + QStringLiteral("/f2/Same.ttf"))};
+        s.packageadditionalfiles = true;
+        s.additionalfiles = {d + QStringLiteral("/never/checked.mp3"), touch(d + QStringLiteral("/a/b.txt"))};
+        s.apptitleadd = false;
+        s.apptitle = QStringLiteral("Manual");
+        s.Maximumprint = 3;
+        s.allowprint = true;
+        s.allowopenwebsite = true;
+        s.allowshowprintbutton = true;
+        s.allowshownavigatebutton = true;
+        s.avigatebuttontext = QStringLiteral("  https://example.org/x  ");
+        s.allowfullscreen = true;
+        s.disableprckey = true;
+        s.pdfopenmode = -1;
+        s.outlinefontsize = 12;
+        s.statustext = QString();
+
+        const QStringList excl = ExclusionList(s.excludeapps);
+        const QString id = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
+        QCOMPARE(WinSetBrowerLines(s, QStringLiteral("/x/a.PDF"), excl, id), lines({"~~~~~.PDF", "0", "1", "1", "0", "FEDCBA9876543210FEDCBA9876543210", "0", "1"}));
+        QCOMPARE(WinOptionsLines(s, QStringLiteral("/x/a.PDF"), id),
+                 lines({"Manual", "3", "0", "1", "1", "https://www.zelmora.example", "2", "1", "1", "1", "https://example.org/x",
+                        "FEDCBA9876543210FEDCBA9876543210", "1", "", "-1", "12"}));
+        QCOMPARE(ImageOptionLines(s.showimagebeforedetails, 1), lines({"option\\1.JPG", "1", "1", "7", "0", "0"}));
+        QCOMPARE(ImageOptionLines(s.showimageafterdetails, 2), lines({"option\\2", "0", "0", "abc", "1", "1"}));
+        QCOMPARE(AppListsLines(excl), lines({"NOTEPAD.EXE", "CALC.EXE"}));
+        QCOMPARE(AppTimeLines(s), lines({"11"}));
+        QCOMPARE(CarriedFonts(s).size(), 2);
+        QCOMPARE(FontListLines(s, false), lines({"1", "Same.ttf", "Same.ttf"}));
+        QCOMPARE(FontListLines(s, true), lines({"1", "myfont\\Same.ttf", "myfont\\Same.ttf"}));
+        QCOMPARE(AdditionalListLines(s), lines({"addi\\checked.mp3", "addi\\b.txt"}));
+
+        // Fonts on but none exists: the single line "1".
+        s.fontfiles = {d + QStringLiteral("/gone.ttf")};
+        QCOMPARE(FontListLines(s, true), lines({"1"}));
+
+        // The navigate address of only spaces: line 8 "2", line 11 empty, the field left empty.
+        s.avigatebuttontext = QStringLiteral("   ");
+        TrimNavigateAddress(s);
+        QCOMPARE(s.avigatebuttontext, QString());
+        const QStringList win = WinOptionsLines(s, QStringLiteral("/x/a.pdf"), id);
+        QCOMPARE(win[7], QStringLiteral("2"));
+        QCOMPARE(win[10], QString());
+
+        // A start image that was deleted before converting is not in effect.
+        QFile::remove(s.showimagebeforedetails.imagefile);
+        QVERIFY(!StartImageInEffect(s));
+        QCOMPARE(WinSetBrowerLines(s, QStringLiteral("/x/a.pdf"), excl, id)[2], QStringLiteral("0"));
+    }
+
+    void watermarkForms()
+    {
+        QTemporaryDir dir;
+        ConversionSettings s;
+        s.watertype = 1;
+        s.waterleft1.text = QStringLiteral("12x"); // as typed
+        s.waterbacktransparent = true;
+        s.watercolor = int32_t(0xFF000005);
+        s.waterstringlocation = 1;
+        s.waterstringlocationher = -1;
+        s.waterstringlocationver = 2;
+        QCOMPARE(WaterOptionsLines(s),
+                 lines({"1", "https://www.zelmora.example", "Please input your watermark here!", "12x", "0", "275", "28", "1",
+                        "00808000FFFFFFEC000F006000110006Tahoma", "FF000005", "1", "0", "-1", "2"}));
+
+        s.watertype = 2;
+        s.waterimagefile = dir.path() + QStringLiteral("/mark.png");
+        QCOMPARE(WatermarkFormOf(s), WatermarkForm::None); // image does not exist
+        QCOMPARE(WaterOptionsLines(s), lines({"0"}));
+        touch(s.waterimagefile);
+        s.waterleft2.setPosition(40);
+        s.watertop2.text = QStringLiteral("");
+        QCOMPARE(WaterOptionsLines(s), lines({"2", "https://www.zelmora.example", "40", "", "100"}));
+    }
+
+    void encodingAndFile()
+    {
+        QCOMPARE(EncodeLines(lines({"a", "", "b"})), QByteArray("a\r\n\r\nb\r\n"));
+        const int old = platform::activeCodePage();
+        platform::setActiveCodePage(platform::CP_1252);
+        QCOMPARE(EncodeLines({QStringLiteral("\u00e9\u20ac\u4e2d")}), QByteArray("\xe9\x80?\r\n"));
+        platform::setActiveCodePage(old);
+
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/addias.dll");
+        touch(path, "old content");
+        WriteOptionFile(path, {});
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY_THROWS_EXCEPTION(IoError, WriteOptionFile(dir.path() + QStringLiteral("/no/such/x.dll"), {QStringLiteral("1")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOptionFiles)
+#include "test_optionfiles.moc"
