@@ -49,9 +49,9 @@ const Value* Value::member(const char* name) const
 {
     if (kind != Object)
         return nullptr;
-    for (const auto& [k, v] : members)
-        if (k == name)
-            return &v;
+    for (const Member& m : members)
+        if (m.name == name)
+            return &m.value;
     return nullptr;
 }
 
@@ -67,8 +67,8 @@ QString compact(const Value& v)
     case Value::String: return quoted(v.text);
     case Value::Object: {
         QString out = QStringLiteral("{");
-        for (const auto& [k, m] : v.members)
-            out += (out.size() > 1 ? QStringLiteral(",") : QString()) + quoted(k) + QLatin1Char(':') + compact(m);
+        for (const Value::Member& m : v.members)
+            out += (out.size() > 1 ? QStringLiteral(",") : QString()) + quoted(m.name) + QLatin1Char(':') + compact(m.value);
         return out + QLatin1Char('}');
     }
     case Value::Array: {
@@ -121,8 +121,8 @@ private:
         }
         Value& parent = *m_stack.back();
         if (parent.kind == Value::Object) {
-            parent.members.emplace_back(std::move(m_key), std::move(v));
-            return &parent.members.back().second;
+            parent.members.push_back(Value::Member{std::move(m_key), std::move(v)});
+            return &parent.members.back().value;
         }
         parent.items.push_back(std::move(v));
         return &parent.items.back();

@@ -6,7 +6,6 @@
 #include <QString>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace ff::json {
@@ -31,7 +30,8 @@ struct Value {
     enum Kind { Null, Bool, Number, String, Object, Array };
     Kind kind = Null;
     std::string text; // the string, the number's digits, "true"/"false"
-    std::vector<std::pair<std::string, Value>> members;
+    struct Member;
+    std::vector<Member> members;
     std::vector<Value> items;
 
     // The first member of that exact name, or null.
@@ -39,6 +39,11 @@ struct Value {
     // The value read as text: strings as they are, numbers as their digits,
     // other values as their compact JSON.
     QString asText() const;
+};
+
+struct Value::Member {
+    std::string name;
+    Value value;
 };
 
 // Parses UTF-8 JSON text; nothing for invalid JSON or nesting deeper than
