@@ -1,0 +1,181 @@
+// The job window and the error log, driven for real through the Convert command.
+#include "app/Dialogs.h"
+#include "app/GuiBatch.h"
+#include "app/Unit2Form.h"
+#include "resources/CarriedStub.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ff;
+using namespace ff::ui;
+
+namespace {
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator gen(11);
+    gen.fillRange(reinterpret_cast<quint32*>(b.data()), n / 4);
+    return b;
+}
+
+class TestHost : public GuiBatchHost {
+public:
+    explicit TestHost(QWidget* owner) : GuiBatchHost(owner) {}
+    ConversionSettings s;
+    bool enabled = false;
+    std::function<void(const QString&)> beforeJob;
+    ConversionSettings& settings() override { return s; }
+    void showWatermarkPage() override {}
+    void addFilesClick() override {}
+    void outputFolderClick() override {}
+    void enableOpenOutputFolder() override { enabled = true; }
+    JobOutcome runJob(const QString& source, const QString& target) override
+    {
+        if (beforeJob)
+            beforeJob(source);
+        return GuiBatchHost::runJob(source, target);
+    }
+};
+
+// Calls `step` with the modal window on top, every few milliseconds, until it
+// returns true.
+class ModalWatcher : public QObject {
+public:
+    explicit ModalWatcher(std::function<bool(QWidget*)> step) : m_step(std::move(step))
+    {
+        m_timer.setInterval(2);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QWidget* w = QApplication::activeModalWidget(); w && m_step(w))
+                m_timer.stop();
+        });
+        m_timer.start();
+    }
+
+private:
+    std::function<bool(QWidget*)> m_step;
+    QTimer m_timer;
+};
+} // namespace
+
+class TestJobWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QWidget m_main;
+    QString d(const QString& rel) const { return m_dir.path() + QLatin1Char('/') + rel; }
+
+    void prepare(TestHost& h, const QString& name, int files, qsizetype size)
+    {
+        const QString in = d(name + QStringLiteral("/in")), out = d(name + QStringLiteral("/out"));
+        QDir().mkpath(out);
+        for (int i = 0; i < files; ++i)
+            h.s.sourcefiles << writeFile(in + QStringLiteral("/doc%1.pdf").arg(i + 1), randomBytes(size));
+        h.s.outputfolder = out + QLatin1Char('/');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerCarriedStub();
+        Dialogs::setScripted(true);
+    }
+
+    void batchRunsOneWindowPerFile()
+    {
+        TestHost h(&m_main);
+        prepare(h, QStringLiteral("ok"), 2, 6 << 20);
+        QStringList seen;
+        bool closedDuringRun = false;
+        ModalWatcher watch([&](QWidget* w) {
+            auto* f = qobject_cast<TForm2*>(w);
+            if (!f || !f->running() || f->Label1->text().isEmpty())
+                return false;
+            seen << QStringLiteral("%1 %2x%3 %4").arg(f->windowTitle()).arg(f->width()).arg(f->height()).arg(f->Label2->text());
+            if (!closedDuringRun) {
+                closedDuringRun = true;
+                f->close(); // from the title bar: the run goes on
+            }
+            return seen.size() == 2;
+        });
+        QCOMPARE(ConvertBatch(h), BatchResult::Finished);
+        QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("Convert finished!")});
+        QVERIFY(h.enabled);
+        QVERIFY(QFileInfo(h.s.outputfolder + QStringLiteral("doc1.exe")).size() > 6 << 20);
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QStringLiteral("Working... 385x92 doc1.exe"));
+    }
+
+    void cancelStopsTheBatch()
+    {
+        TestHost h(&m_main);
+        prepare(h, QStringLiteral("cancel"), 3, 8 << 20);
+        int jobs = 0;
+        h.beforeJob = [&](const QString&) { ++jobs; };
+        ModalWatcher watch([&](QWidget* w) {
+            auto* f = qobject_cast<TForm2*>(w);
+            if (!f || jobs != 2 || !f->running() || f->Label1->text().isEmpty())
+                return false;
+            QTest::mouseClick(f->Button1, Qt::LeftButton);
+            return true;
+        });
+        QCOMPARE(ConvertBatch(h), BatchResult::Cancelled);
+        QCOMPARE(jobs, 2);
+        QVERIFY(Dialogs::takeMessages().isEmpty());
+        QVERIFY(!h.enabled);
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc3.exe")));
+    }
+
+    void failedJobGoesToTheErrorLog()
+    {
+        TestHost h(&m_main);
+        prepare(h, QStringLiteral("fail"), 2, 4096);
+        const QString extra = writeFile(d(QStringLiteral("fail/extra.bin")), "x");
+        h.s.additionalfiles = {extra};
+        h.s.packageadditionalfiles = true;
+        // The extra file disappears after the checks, before the first job.
+        h.beforeJob = [&](const QString& source) {
+            if (source.endsWith(QStringLiteral("doc1.pdf")))
+                QFile::remove(extra);
+            else
+                writeFile(extra, "back");
+        };
+        QStringList logText;
+        ModalWatcher watch([&](QWidget* w) {
+            auto* log = qobject_cast<TFormErrorlog*>(w);
+            if (!log)
+                return false;
+            logText << log->windowTitle() << log->Label1->text() << log->Memo1->toPlainText();
+            QTest::mouseClick(log->Button1, Qt::LeftButton);
+            return true;
+        });
+        QCOMPARE(ConvertBatch(h), BatchResult::FinishedWithFailures);
+        const QStringList messages = Dialogs::takeMessages();
+        QCOMPARE(messages.size(), 1); // the job's error, shown once; no "Convert finished!"
+        QVERIFY(messages.first().contains(QStringLiteral("extra.bin")));
+        QCOMPARE(logText, (QStringList{QStringLiteral("Error log"), QStringLiteral("Following EXE have not been generated."),
+                                       h.s.outputfolder + QStringLiteral("doc1.exe")}));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+        QVERIFY(h.enabled);
+    }
+};
+
+QTEST_MAIN(TestJobWindow)
+#include "test_jobwindow.moc"
