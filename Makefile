@@ -37,6 +37,7 @@ fuzz: deps
 
 bench: build
 	./$(BUILD)/bench/bench_container
+	./$(BUILD)/bench/bench_job
 
 format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
