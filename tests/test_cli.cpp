@@ -8,18 +8,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 using namespace ff;
+using fftest::randomBytes;
+using fftest::writeFile;
 
 namespace {
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 struct Run {
     int exitCode;
     QByteArray out, err;

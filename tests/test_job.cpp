@@ -18,26 +18,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 using namespace ff;
+using fftest::randomBytes;
+using fftest::writeFile;
 
 namespace {
-
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray randomBytes(qsizetype n)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator gen(7);
-    gen.fillRange(reinterpret_cast<quint32*>(b.data()), n / 4);
-    return b;
-}
 
 QString makePdf(const QString& path, int pages)
 {

@@ -12,27 +12,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 using namespace ff;
+using fftest::randomBytes;
+using fftest::writeFile;
 using namespace ff::ui;
 
 namespace {
-QString writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-QByteArray randomBytes(qsizetype n)
-{
-    QByteArray b(n, Qt::Uninitialized);
-    QRandomGenerator gen(11);
-    gen.fillRange(reinterpret_cast<quint32*>(b.data()), n / 4);
-    return b;
-}
-
 class TestHost : public GuiBatchHost {
 public:
     explicit TestHost(QWidget* owner) : GuiBatchHost(owner) {}

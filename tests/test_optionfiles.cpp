@@ -7,18 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestFiles.h"
+
 using namespace ff;
 using namespace ff::options;
 
 namespace {
-QString touch(const QString& path, const QByteArray& content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
-        qFatal("cannot write fixture");
-    return path;
-}
+QString touch(const QString& path, const QByteArray& content = "x") { return fftest::writeFile(path, content); }
 
 QStringList lines(std::initializer_list<const char*> l)
 {

@@ -1,0 +1,32 @@
+#pragma once
+// Files the tests make on the fly.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QString>
+#include <QtGlobal>
+
+namespace fftest {
+
+// Writes the bytes, making missing folders; returns the path.
+inline QString writeFile(const QString& path, const QByteArray& content = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// Incompressible bytes, the same for the same seed.
+inline QByteArray randomBytes(qsizetype n, quint32 seed = 7)
+{
+    QByteArray b(n, '\0');
+    QRandomGenerator gen(seed);
+    gen.fillRange(reinterpret_cast<quint32*>(b.data()), n / 4);
+    return b;
+}
+
+} // namespace fftest
