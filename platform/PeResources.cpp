@@ -704,7 +704,9 @@ bool ExecutableImage::rebuildPe(const ResourceTable& table, std::vector<uint8_t>
             return failWith(winerr::kNotSupported);
         }
     }
-    if (rs.rawPointer > m_bytes.size() || oldEnd > m_bytes.size())
+    // The headers we fix up lie before the resource section's data.
+    if (rs.rawPointer > m_bytes.size() || oldEnd > m_bytes.size() ||
+        m_sectionTable + 40 * m_sections.size() > rs.rawPointer)
         return failWith(winerr::kBadExeFormat);
 
     const std::vector<uint8_t> tree = buildResourceTree(table, rs.virtualAddress);

@@ -36,9 +36,9 @@ int main(int argc, char** argv)
         QFile out(report);
         if (!out.open(QIODevice::WriteOnly))
             return 3;
-        out.write("icon " + ff::platform::iconFingerprint(app.windowIcon()) + "\n");
         if (!error.isEmpty()) {
             out.write("error " + error.toUtf8() + "\n");
+            out.write("icon " + ff::platform::iconFingerprint(app.windowIcon()) + "\n");
             return 1;
         }
         out.write("pdf " + QByteArray::number(pdf.size()) + " " +
@@ -48,6 +48,7 @@ int main(int argc, char** argv)
             out.write("entry " + e.name.toUtf8() + " " + QByteArray::number(data.size()) + " " +
                       QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "\n");
         }
+        out.write("icon " + ff::platform::iconFingerprint(app.windowIcon()) + "\n");
         return 0;
     }
 
