@@ -622,6 +622,17 @@ bool ExecutableImage::parsePe()
         m_sections.push_back(sec);
     }
 
+    // Sections may not share addresses (the loader refuses such images).
+    std::vector<Section> byVa = m_sections;
+    std::sort(byVa.begin(), byVa.end(),
+              [](const Section& a, const Section& b) { return a.virtualAddress < b.virtualAddress; });
+    for (size_t i = 1; i < byVa.size(); ++i) {
+        const Section& prev = byVa[i - 1];
+        if (uint64_t(prev.virtualAddress) + (prev.virtualSize ? prev.virtualSize : prev.rawSize) >
+            byVa[i].virtualAddress)
+            return failWith(winerr::kBadExeFormat);
+    }
+
     uint32_t rsrcRva = 0;
     if (m_dataDirCount > kDirResource)
         v.u32(m_dataDirs + 8 * kDirResource, rsrcRva);
@@ -636,8 +647,11 @@ bool ExecutableImage::parsePe()
     if (m_rsrcSection < 0)
         return failWith(winerr::kBadExeFormat);
     // Maps an address to file bytes: it must lie in the raw data of a section.
+    // The resource section is tried first.
+    std::vector<Section> order = m_sections;
+    std::rotate(order.begin(), order.begin() + m_rsrcSection, order.begin() + m_rsrcSection + 1);
     auto resolve = [&](uint32_t address, uint32_t size, std::vector<uint8_t>& out) {
-        for (const Section& s : m_sections) {
+        for (const Section& s : order) {
             if (address < s.virtualAddress || uint64_t(address) + size > uint64_t(s.virtualAddress) + s.rawSize)
                 continue;
             const uint64_t off = uint64_t(s.rawPointer) + (address - s.virtualAddress);

@@ -321,6 +321,8 @@ private slots:
                                            << "Resource update error: [] FindResource failed (1)(1814)";
         QTest::newRow("group shorter than its count") << "pe64-icon3.exe" << "short-group"
                                                       << "Resource update error: [] LockResource failed (1)(13)";
+        QTest::newRow("sections sharing addresses") << "pe-overlapping-sections.exe" << ""
+                                                    << "Resource update error: [] BeginUpdateResource failed (1)(193)";
         QTest::newRow("truncated PE") << "pe64-icon3.exe" << "truncate"
                                       << "Resource update error: [] BeginUpdateResource failed (1)(193)";
     }
