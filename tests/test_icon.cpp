@@ -323,6 +323,9 @@ private slots:
                                                       << "Resource update error: [] LockResource failed (1)(13)";
         QTest::newRow("sections sharing addresses") << "pe-overlapping-sections.exe" << ""
                                                     << "Resource update error: [] BeginUpdateResource failed (1)(193)";
+        // A section behind the resources that cannot be moved: the commit fails.
+        QTest::newRow("unmovable section behind") << "pe64-icon3.exe" << "hide-reloc"
+                                                  << "Resource update error: [] EndUpdateResource failed";
         QTest::newRow("truncated PE") << "pe64-icon3.exe" << "truncate"
                                       << "Resource update error: [] BeginUpdateResource failed (1)(193)";
     }
@@ -347,6 +350,11 @@ private slots:
                 QVERIFY(u.update(kGroup, kMain, 1031, g.constData(), size_t(g.size())));
             }
             QVERIFY(u.commit());
+        }
+        if (prepare == "hide-reloc") {
+            QByteArray b = readAll(exe);
+            set32(b, le32(b, 0x3C) + 24 + 112 + 8 * 5, 0); // no base relocation directory
+            writeFile(exe, b);
         }
         if (prepare == "truncate")
             writeFile(exe, readAll(exe).left(0x190));
@@ -374,6 +382,9 @@ private slots:
             QVERIFY(u.update(res::ResId::named(u"ZTYPE"), res::ResId::named(u"Blob"), 1033, big.constData(),
                              size_t(big.size())));
             QVERIFY(u.update(res::ResId::number(10), res::ResId::number(99), 0, "abc", 3));
+            QVERIFY(u.update(kIcon, res::ResId::number(77), 0, nullptr, 0)); // nothing to delete: no change
+            QVERIFY(!u.update(kIcon, res::ResId::number(77), 0, nullptr, 5));
+            QCOMPARE(res::lastError(), res::winerr::kInvalidParameter);
             QVERIFY(u.commit());
         }
         const QByteArray after = readAll(exe);
