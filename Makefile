@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
-         nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth
-FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json
+         nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
+         binutils-mingw-w64-x86-64 icoutils
+FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: deps build run test test-sanitize fuzz bench format clean
@@ -32,8 +33,8 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFF_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
 	for f in $(FUZZERS); do mkdir -p build-fuzz/corpus/$$f && \
-	  seeds=; [ -d fuzz/seeds/$$f ] && seeds=fuzz/seeds/$$f; \
-	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} build-fuzz/corpus/$$f $$seeds > build-fuzz/$$f.log 2>&1; \
+	  { [ ! -d fuzz/seeds/$$f ] || cp -n fuzz/seeds/$$f/* build-fuzz/corpus/$$f/; } && \
+	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
 	  rc=$$?; tail -n 3 build-fuzz/$$f.log; [ $$rc = 0 ] || exit 1; done
 
 bench: build

@@ -2,6 +2,7 @@
 
 #include "conversion/COMPRESSFUNCTION.h"
 #include "conversion/OptionFiles.h"
+#include "conversion/UnitChangeIcon.h"
 #include "util/UnitCommentfunctions.h"
 
 #include <QDir>
@@ -106,7 +107,12 @@ int32_t PercentOf(int64_t done, int64_t total)
     return total <= 0 ? 0 : int32_t(roundHalfEven(std::max<int64_t>(done, 0) * 100, total));
 }
 
-ConversionJob::ConversionJob(ConversionSettings& settings, JobView& view) : m_settings(settings), m_view(view) {}
+ConversionJob::ConversionJob(ConversionSettings& settings, JobView& view)
+    : replaceIcon([](const QString& target, const QString& icon) { ReplaceMainIcon(target, icon); }),
+      m_settings(settings),
+      m_view(view)
+{
+}
 
 void ConversionJob::RunConversion(const QString& sourcefile, const QString& targetfile)
 {

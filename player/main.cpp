@@ -2,6 +2,7 @@
 // the document.
 #include "conversion/PackageReader.h"
 #include "platform/Platform.h"
+#include "platform/WindowIcon.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
         error = reader.errorString();
     else if (pdf = reader.readPdf(); pdf.isNull())
         error = reader.errorString();
+    // Our resources end where the image ends: before the PDF in an output, at the end of a bare player.
+    app.setWindowIcon(ff::platform::loadOwnWindowIcon(self, reader.stubSize() > 0 ? reader.stubSize() : -1));
 
     // Scripted runs ask for a report of what was read instead of a window.
     const QString report = qEnvironmentVariable("FOLIOFORGE_PLAYER_REPORT");
@@ -35,6 +38,7 @@ int main(int argc, char** argv)
             return 3;
         if (!error.isEmpty()) {
             out.write("error " + error.toUtf8() + "\n");
+            out.write("icon " + ff::platform::iconFingerprint(app.windowIcon()) + "\n");
             return 1;
         }
         out.write("pdf " + QByteArray::number(pdf.size()) + " " +
@@ -44,6 +48,7 @@ int main(int argc, char** argv)
             out.write("entry " + e.name.toUtf8() + " " + QByteArray::number(data.size()) + " " +
                       QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "\n");
         }
+        out.write("icon " + ff::platform::iconFingerprint(app.windowIcon()) + "\n");
         return 0;
     }
 
