@@ -93,6 +93,29 @@ Outcome runJob(ConversionSettings& s, const QString& source, const QString& targ
     return {job.cancled, job.F, job.t, job.prosize, job.stagingFolder};
 }
 
+// Runs an output executable in its report mode and returns the report.
+QByteArray playerReport(const QString& exe, const QString& reportPath)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FOLIOFORGE_PLAYER_REPORT"), reportPath);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(exe, {});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return "player failed: " + p.readAllStandardError();
+    QFile rep(reportPath);
+    return rep.open(QIODevice::ReadOnly) ? rep.readAll() : QByteArray("no report");
+}
+
+QByteArray iconLine(const QByteArray& report)
+{
+    for (const QByteArray& line : report.split('\n'))
+        if (line.startsWith("icon "))
+            return line;
+    return "no icon line";
+}
+
 const QStringList kAllOffEntries = {
     QStringLiteral("option\\winsetbrower.dll"), QStringLiteral("option\\wateroptions.dll"),
     QStringLiteral("option\\winoptions.dll"),   QStringLiteral("option\\trmacke1.dll"),
@@ -157,18 +180,8 @@ private slots:
         QCOMPARE(win.first(), QByteArray("Report-you can setup application title here\r"));
 
         // The output runs and finds its own document.
-        const QString report = d(QStringLiteral("report.txt"));
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FOLIOFORGE_PLAYER_REPORT"), report);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(target, {});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.exitCode(), 0);
-        QFile rep(report);
-        QVERIFY(rep.open(QIODevice::ReadOnly));
-        QVERIFY(rep.readAll().startsWith("pdf " + QByteArray::number(in.size()) + ' '));
+        QFile in2(pdf);
+        QVERIFY(playerReport(target, d(QStringLiteral("report.txt"))).startsWith("pdf " + QByteArray::number(in2.size()) + ' '));
 
         // A second run replaces the output and uses a fresh staging folder.
         RecordingView again;
@@ -224,6 +237,29 @@ private slots:
         const QStringList names = entryNames(target);
         QVERIFY(!names.contains(QStringLiteral("option\\applists.dll")));
         QVERIFY(!names.contains(QStringLiteral("option\\apptime.dll")));
+    }
+
+    void chosenIconReachesTheOutput()
+    {
+        ConversionSettings s;
+        const QString pdf = makePdf(d(QStringLiteral("icon/A.pdf")), 1);
+        const QString target = d(QStringLiteral("icon/A.exe"));
+        RecordingView view;
+        QVERIFY(runJob(s, pdf, target, view).t);
+        const QByteArray stubIcon = iconLine(playerReport(target, d(QStringLiteral("icon/r0"))));
+
+        s.useicon = true;
+        s.iconfile = QStringLiteral(FF_TEST_DATA "/two-images-png.ico");
+        QVERIFY(runJob(s, pdf, target, view).t);
+        const QByteArray chosen = iconLine(playerReport(target, d(QStringLiteral("icon/r1"))));
+        QVERIFY(chosen.startsWith("icon 32x32 "));
+        QVERIFY(chosen != stubIcon);
+
+        // An icon that cannot be used leaves the player's own; the run goes on.
+        s.iconfile = writeFile(d(QStringLiteral("icon/bad.ico")), "12345");
+        QVERIFY(runJob(s, pdf, target, view).t);
+        QCOMPARE(iconLine(playerReport(target, d(QStringLiteral("icon/r2")))), stubIcon);
+        QVERIFY(view.errors.isEmpty());
     }
 
     void progressRoundsWork()
