@@ -1,6 +1,9 @@
 #include "player/OwnPackage.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <unistd.h>
 
 namespace ff::player {
 
@@ -19,10 +22,22 @@ bool LoadOwnPackage(const QString& path, OwnPackage& out)
 {
     auto fail = [&](const QString& why) {
         out.error = QCoreApplication::translate("Player", "This program's document cannot be read (%1).").arg(why);
-        out.pdf.clear();
+        out.pdf = {};
         return false;
     };
-    if (!out.reader.open(path))
+    // One open file serves the package walk and every reader of the document.
+    QString openError;
+    const auto file = SharedFile::open(path, &openError);
+    if (!file)
+        return fail(openError);
+    auto dev = std::make_unique<QFile>();
+    const int fd = ::dup(file->fd());
+    if (fd < 0 || !dev->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return fail(dev->errorString());
+    }
+    if (!out.reader.open(std::move(dev)))
         return fail(out.reader.errorString());
     QString error;
     const QByteArray win = ReadOptionEntry(out.reader, kWinOptionsName, error);
@@ -31,11 +46,9 @@ bool LoadOwnPackage(const QString& path, OwnPackage& out)
         return fail(error);
     out.options = PlayerOptions::fromLines(OptionFileLines(win));
     out.switches = BrowserSwitches::fromLines(OptionFileLines(sw));
-    out.pdf = out.reader.readPdf();
-    if (out.pdf.isNull())
-        return fail(out.reader.errorString());
-    if (out.pdf.isEmpty())
+    if (out.reader.pdfSize() <= 0)
         return fail(QCoreApplication::translate("Player", "the document is empty"));
+    out.pdf = PdfSource::fromScrambledSection(file, out.reader.pdfOffset(), out.reader.pdfSize());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Reads the document and the option files carried at the end of the player's
 // own file. The document stays in memory: no clear copy reaches the disk.
 #include "conversion/PackageReader.h"
+#include "player/PdfSource.h"
 #include "player/PlayerOptions.h"
 
 #include <QByteArray>
@@ -11,7 +12,7 @@ namespace ff::player {
 
 struct OwnPackage {
     PackageReader reader;
-    QByteArray pdf;
+    PdfSource pdf; // the scrambled section of the file, read on demand
     PlayerOptions options;
     BrowserSwitches switches;
     QString error; // empty when everything was read

@@ -20,15 +20,15 @@ PageRenderer::~PageRenderer()
         m_thread.join();
 }
 
-bool PageRenderer::setDocument(const QByteArray& pdf)
+bool PageRenderer::setDocument(const PdfSource& source)
 {
     if (m_thread.joinable())
         return false;
-    m_doc = Poppler::Document::loadFromData(pdf);
-    if (!m_doc || m_doc->isLocked())
+    m_doc = OpenDocument(source);
+    if (!m_doc.usable())
         return false;
-    m_doc->setRenderHint(Poppler::Document::Antialiasing);
-    m_doc->setRenderHint(Poppler::Document::TextAntialiasing);
+    m_doc.doc->setRenderHint(Poppler::Document::Antialiasing);
+    m_doc.doc->setRenderHint(Poppler::Document::TextAntialiasing);
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -70,7 +70,7 @@ void PageRenderer::run()
             m_abort = false;
         }
         QImage image;
-        if (std::unique_ptr<Poppler::Page> page = m_doc->page(key.page)) {
+        if (std::unique_ptr<Poppler::Page> page = m_doc.doc->page(key.page)) {
             const double dpi = key.scaleKey * 72.0 / 1000.0;
             image = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
                                         &PageRenderer::shouldAbort, QVariant::fromValue(quintptr(this)));

@@ -3,6 +3,7 @@
 // loaded from the same bytes, so the window's document is never shared.
 // A new request replaces the waiting ones and aborts a render in flight that
 // is no longer wanted; results come back through rendered().
+#include "player/PdfSource.h"
 #include "player/RenderCache.h"
 
 #include <QByteArray>
@@ -29,9 +30,9 @@ public:
     explicit PageRenderer(QObject* parent = nullptr);
     ~PageRenderer() override;
 
-    // Loads the document and starts the render thread. False when the bytes
-    // do not load as a document.
-    bool setDocument(const QByteArray& pdf);
+    // Opens the document and starts the render thread. False when it does
+    // not open as a document.
+    bool setDocument(const PdfSource& source);
     // Wanted renders, most urgent first (scaleKey: device pixels per point x 1000).
     void request(const QVector<RenderKey>& keys);
 
@@ -42,7 +43,7 @@ private:
     void run();
     static bool shouldAbort(const QVariant& closure);
 
-    std::unique_ptr<Poppler::Document> m_doc;
+    OpenedDocument m_doc;
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;

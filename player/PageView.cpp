@@ -70,10 +70,10 @@ PageView::~PageView()
     m_renderer.reset();
 }
 
-bool PageView::setDocument(Poppler::Document* doc, const QByteArray& pdf)
+bool PageView::setDocument(Poppler::Document* doc, const PdfSource& source)
 {
     m_doc = doc;
-    if (!doc || !m_renderer->setDocument(pdf))
+    if (!doc || !m_renderer->setDocument(source))
         return false;
     QVector<QSizeF> sizes;
     const int n = doc->numPages();
@@ -117,16 +117,13 @@ double PageView::scaleForMode(ZoomMode mode) const
 void PageView::setZoomMode(ZoomMode mode)
 {
     m_mode = mode;
-    if (mode != ZoomMode::Custom)
-        applyScale(scaleForMode(mode), QPoint(0, 0));
-    emit zoomChanged();
+    applyScale(scaleForMode(mode), QPoint(0, 0));
 }
 
 void PageView::setZoom(double zoom)
 {
     m_mode = ZoomMode::Custom;
     applyScale(zoom * actualSizeScale(), QPoint(0, 0));
-    emit zoomChanged();
 }
 
 void PageView::zoomIn()
@@ -166,6 +163,7 @@ void PageView::applyScale(double scale, QPoint anchor)
     viewport()->update();
     scheduleRequests();
     updateCurrentPage();
+    emit zoomChanged();
 }
 
 void PageView::updateScrollBars()
@@ -305,6 +303,7 @@ void PageView::resizeEvent(QResizeEvent* event)
 
 void PageView::scrollContentsBy(int, int)
 {
+    m_visibleReported = false;
     viewport()->update();
     scheduleRequests();
     updateCurrentPage();
@@ -340,7 +339,10 @@ void PageView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown:
     case Qt::Key_Space: scrollPages(event->modifiers() & Qt::ShiftModifier ? -1 : 1); break;
     case Qt::Key_PageUp: scrollPages(-1); break;
-    case Qt::Key_Home: goToPage(0); break;
+    case Qt::Key_Home:
+        goToPage(0);
+        vb->setValue(0);
+        break;
     case Qt::Key_End:
         goToPage(pageCount() - 1);
         vb->setValue(vb->maximum());
@@ -387,7 +389,6 @@ void PageView::wheelEvent(QWheelEvent* event)
         }
         m_mode = ZoomMode::Custom;
         applyScale(target * actualSizeScale(), event->position().toPoint());
-        emit zoomChanged();
         event->accept();
         return;
     }

@@ -3,6 +3,7 @@
 // visible ones rendered (off the user-interface thread), sharp on HiDPI
 // screens, with keyboard, wheel, zoom and link navigation.
 #include "player/PageLayout.h"
+#include "player/PdfSource.h"
 #include "player/PlayerOptions.h"
 #include "player/RenderCache.h"
 
@@ -35,8 +36,8 @@ public:
     ~PageView() override;
 
     // `doc` serves this thread (page sizes, links) and must outlive the view;
-    // the renderer loads its own copy from `pdf`. False when that fails.
-    bool setDocument(Poppler::Document* doc, const QByteArray& pdf);
+    // the renderer opens its own from `source`. False when that fails.
+    bool setDocument(Poppler::Document* doc, const PdfSource& source);
 
     int pageCount() const { return m_layout.count(); }
     int currentPage() const { return m_currentPage; } // from 0
@@ -57,6 +58,7 @@ public:
     double devicePixelsPerPoint() const;
     bool visiblePagesReady() const;
     const PageLayout& layout() const { return m_layout; }
+    const RenderCache& cache() const { return m_cache; }
     // The links of a page (from 0), read once and kept.
     const QVector<PageLink>& linksOf(int page);
     // Follows a link as a click would.

@@ -225,8 +225,8 @@ int RunPlayer(QApplication& app)
     OwnPackage package;
     if (!LoadOwnPackage(self, package))
         return fail(package.error);
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(package.pdf);
-    if (!doc || doc->isLocked() || doc->numPages() <= 0)
+    OpenedDocument doc = OpenDocument(package.pdf);
+    if (!doc.usable())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
 
     // Start image, carried fonts, additional files and the watch over listed

@@ -30,9 +30,9 @@ constexpr int kTopRole = Qt::UserRole + 1;
 constexpr int kBandRows = 512; // rows rendered at once when printing
 } // namespace
 
-PlayerWindow::PlayerWindow(const PlayerOptions& options, std::unique_ptr<Poppler::Document> doc, const QByteArray& pdf,
+PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, const PdfSource& source,
                            PrintCountStore* store, const QString& fallbackTitle, QWidget* parent)
-    : QMainWindow(parent), m_options(options), m_doc(std::move(doc)), m_store(store)
+    : QMainWindow(parent), m_options(options), m_opened(std::move(doc)), m_doc(m_opened.doc.get()), m_store(store)
 {
     setObjectName(QStringLiteral("playerWindow"));
     setWindowTitle(options.title.trimmed().isEmpty() ? fallbackTitle : options.title);
@@ -63,7 +63,7 @@ PlayerWindow::PlayerWindow(const PlayerOptions& options, std::unique_ptr<Poppler
     statusBar()->addWidget(m_statusFirst, 1);
     statusBar()->addPermanentWidget(m_statusPage);
 
-    m_ready = m_view->setDocument(m_doc.get(), pdf);
+    m_ready = m_opened.usable() && m_view->setDocument(m_doc, source);
     buildOutline();
     buildActions();
 

@@ -1,6 +1,7 @@
 #pragma once
 // The viewer window: tool bar, outline tree beside the page column, status
 // bar; set up from the option file of the package.
+#include "player/PdfSource.h"
 #include "player/PlayerOptions.h"
 
 #include <QMainWindow>
@@ -27,8 +28,10 @@ class PlayerWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `store` keeps the print count and must outlive the window.
-    PlayerWindow(const PlayerOptions& options, std::unique_ptr<Poppler::Document> doc, const QByteArray& pdf,
-                 PrintCountStore* store, const QString& fallbackTitle, QWidget* parent = nullptr);
+    // The window reads `doc` on its own thread; the page column renders from
+    // a document of its own opened from `source`.
+    PlayerWindow(const PlayerOptions& options, OpenedDocument doc, const PdfSource& source, PrintCountStore* store,
+                 const QString& fallbackTitle, QWidget* parent = nullptr);
     ~PlayerWindow() override;
 
     // False when the page column could not take the document.
@@ -59,7 +62,8 @@ private:
     void setFullScreen(bool on);
 
     PlayerOptions m_options;
-    std::unique_ptr<Poppler::Document> m_doc;
+    OpenedDocument m_opened;
+    Poppler::Document* m_doc = nullptr;
     PrintCountStore* m_store;
     bool m_ready = false;
     bool m_closing = false;

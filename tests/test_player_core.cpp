@@ -6,6 +6,7 @@
 #include "player/OwnPackage.h"
 #include "player/PageLayout.h"
 #include "player/PageRenderer.h"
+#include "player/PdfSource.h"
 #include "player/PlayerOptions.h"
 #include "player/PrintCountStore.h"
 #include "player/RenderCache.h"
@@ -276,9 +277,9 @@ private slots:
     void rendererDeliversWantedPages()
     {
         PageRenderer r;
-        QVERIFY(!r.setDocument("not a pdf"));
+        QVERIFY(!r.setDocument(PdfSource::fromBytes("not a pdf")));
         PageRenderer good;
-        QVERIFY(good.setDocument(testing::MakeTestPdf({})));
+        QVERIFY(good.setDocument(PdfSource::fromBytes(testing::MakeTestPdf({}))));
         QSignalSpy spy(&good, &PageRenderer::rendered);
         good.request({{0, ScaleKey(1.0)}, {3, ScaleKey(2.0)}});
         QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 20000);
@@ -306,7 +307,18 @@ private slots:
         QVERIFY2(LoadOwnPackage(exe, pkg), qPrintable(pkg.error));
         QCOMPARE(pkg.options.title, QString("Report-my title"));
         QCOMPARE(pkg.switches.documentName, QString("~~~~~")); // no winsetbrower.dll: empty file
-        QVERIFY(pkg.pdf.startsWith("%PDF-1.4"));
+        // The document is read from the file, unscrambled on the way.
+        const auto dev = pkg.pdf.openDevice();
+        QVERIFY(dev);
+        const QByteArray clear = testing::MakeTestPdf({});
+        QCOMPARE(dev->size(), clear.size());
+        QCOMPARE(dev->read(8), clear.left(8));
+        QVERIFY(dev->seek(1001));
+        QCOMPARE(dev->read(5000), clear.mid(1001, 5000)); // key counted from the section start
+        QVERIFY(dev->seek(clear.size() - 3));
+        QCOMPARE(dev->read(100), clear.right(3)); // nothing past the section
+        QVERIFY(!dev->seek(clear.size() + 1));
+        QVERIFY(OpenDocument(pkg.pdf).usable());
 
         // A damaged option entry is a damaged package.
         const qint64 entry = pkg.reader.find("option\\winoptions.dll")->offset;
@@ -320,7 +332,7 @@ private slots:
         OwnPackage bad;
         QVERIFY(!LoadOwnPackage(exe, bad));
         QVERIFY(bad.error.contains("winoptions.dll"));
-        QVERIFY(bad.pdf.isEmpty());
+        QVERIFY(!bad.pdf.openDevice());
     }
 };
 

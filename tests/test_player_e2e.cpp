@@ -1,11 +1,10 @@
 // The real player inside a real output executable: built from the carried
 // stub, the PDF section and a package of option files, run offscreen, its
 // window read back through the state hook. Damaged outputs end in an error.
-#include "conversion/COMPRESSFUNCTION.h"
 #include "conversion/PackageFormat.h"
 #include "conversion/PackageReader.h"
 #include "player/PrintCountStore.h"
-#include "resources/CarriedStub.h"
+#include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
 
 #include <QDir>
@@ -21,13 +20,6 @@ using namespace ff;
 namespace {
 const QString kId = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 
-QByteArray crlf(const QStringList& lines)
-{
-    QByteArray b;
-    for (const QString& l : lines)
-        b += l.toUtf8() + "\r\n";
-    return b;
-}
 void writeFile(const QString& p, const QByteArray& b)
 {
     QFile f(p);
@@ -57,29 +49,11 @@ class TestPlayerE2e : public QObject {
     // leaves winoptions.dll out of the package.
     QString buildOutput(const QString& name, const QByteArray& pdf, const QStringList& options)
     {
-        registerCarriedStub();
-        const QString target = p("out/" + name + ".exe");
-        QFile::remove(target);
-        if (!ExtractStubResource("exefile", "head1", target))
-            return {};
-        writeFile(p(name + ".pdf"), pdf);
-        writeFile(p("winsetbrower.dll"), crlf({"~~~~~.pdf", "", "0", "0", "0", kId, "0", "0"}));
-        writeFile(p("wateroptions.dll"), crlf({"0"}));
-        writeFile(p("winoptions.dll"), crlf(options));
-        writeFile(p("trmacke1.dll"), crlf({"0"}));
-        writeFile(p("addias.dll"), "");
-        QStringList sources{p("winsetbrower.dll"), p("wateroptions.dll")};
-        QStringList names{"option\\winsetbrower.dll", "option\\wateroptions.dll"};
-        if (!options.isEmpty()) {
-            sources << p("winoptions.dll");
-            names << "option\\winoptions.dll";
-        }
-        sources << p("trmacke1.dll") << p("addias.dll");
-        names << "option\\trmacke1.dll" << "option\\addias.dll";
-        if (!AppendPdfSection(p(name + ".pdf"), target) || !AppendPackage(target, sources, &names))
-            return {};
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
-        return target;
+        testing::TestOutputSpec spec;
+        spec.pdf = pdf;
+        spec.winOptions = options;
+        spec.browserSwitches[5] = kId;
+        return testing::BuildTestOutput(p("out"), name, spec);
     }
 
     // Qt's own runtime folder, kept out of the temporary folder under watch.
