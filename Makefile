@@ -41,7 +41,7 @@ bench: build
 
 # Pictures of the player window at its three initial views, under Xvfb.
 screenshots: build
-	xvfb-run -a -s "-screen 0 1280x900x24" ./$(BUILD)/bench/player_screenshots docs
+	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/player_screenshots docs
 
 format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i

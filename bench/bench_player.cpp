@@ -86,9 +86,10 @@ int main(int argc, char** argv)
     const QString state = dir.filePath(QStringLiteral("state.txt"));
     env.insert(QStringLiteral("FOLIOFORGE_PLAYER_STATE"), state);
 
-    const int rounds = 5;
+    const int rounds = 9;
     std::vector<double> player, baseline;
     double dpi = 0;
+    int hits = 0; // first page rendered ahead, at the scale it was shown at
     for (int i = 0; i < rounds + 1; ++i) { // the first round warms the file cache
         QProcess p;
         p.setProcessEnvironment(env);
@@ -106,6 +107,10 @@ int main(int argc, char** argv)
                 first = line.mid(13).toLongLong();
             if (line.startsWith("render_dpi "))
                 dpi = line.mid(11).toDouble();
+            if (line.startsWith("first_key ")) {
+                const QList<QByteArray> k = line.split(' ');
+                hits += k.value(2) == k.value(4) ? 1 : 0;
+            }
         }
         if (first <= t0) {
             std::printf("player reported no first page\n");
@@ -127,8 +132,13 @@ int main(int argc, char** argv)
         baseline.push_back((done - t1) / 1e6);
     }
     const double pm = median(player), bm = median(baseline);
-    std::printf("player: launch -> first page rendered: %.1f ms (median of %d, at %.0f dpi)\n", pm, rounds, dpi);
-    std::printf("baseline: Poppler load + render of page 1 from the file, own process: %.1f ms\n", bm);
-    std::printf("ratio player/baseline: %.2f (target <= 1.30)\n", pm / bm);
+    const double pmin = *std::min_element(player.begin(), player.end());
+    const double bmin = *std::min_element(baseline.begin(), baseline.end());
+    std::printf("player: launch -> first page rendered: median %.1f ms, best %.1f ms (%d rounds, at %.0f dpi)\n", pm,
+                pmin, rounds, dpi);
+    std::printf("baseline: Poppler load + render of page 1 from the file, own process: median %.1f ms, best %.1f ms\n",
+                bm, bmin);
+    std::printf("first page rendered while the window was built: %d of %d runs\n", hits, rounds + 1);
+    std::printf("ratio player/baseline: median %.2f, best %.2f (target <= 1.30)\n", pm / bm, pmin / bmin);
     return 0;
 }

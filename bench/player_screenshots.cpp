@@ -47,7 +47,11 @@ int main(int argc, char** argv)
         s.open(QIODevice::ReadOnly);
         const QByteArray lines = s.readAll();
         const bool ok = finished && proc.exitCode() == 0 && lines.contains("screenshot ok");
-        std::printf("%s: %s\n", qPrintable(png), ok ? "ok" : "FAILED");
+        QByteArray keys;
+        for (const QByteArray& l : lines.split('\n'))
+            if (l.startsWith("first_key ") || l.startsWith("zoom "))
+                keys += " (" + l + ")";
+        std::printf("%s: %s%s\n", qPrintable(png), ok ? "ok" : "FAILED", keys.constData());
         if (!ok) {
             std::printf("%s\n", lines.constData());
             ++failures;

@@ -1,6 +1,7 @@
 #include "player/PageRenderer.h"
 
 #include <QVariant>
+#include <utility>
 #include <poppler-qt6.h>
 
 namespace ff::player {
@@ -47,6 +48,12 @@ void PageRenderer::request(const QVector<RenderKey>& keys)
     m_cv.notify_one();
 }
 
+std::vector<PageRenderer::Result> PageRenderer::takeResults()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_results, {});
+}
+
 bool PageRenderer::shouldAbort(const QVariant& closure)
 {
     auto* self = reinterpret_cast<PageRenderer*>(closure.value<quintptr>());
@@ -75,8 +82,16 @@ void PageRenderer::run()
             image = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
                                         &PageRenderer::shouldAbort, QVariant::fromValue(quintptr(this)));
         }
-        if (!m_abort && !image.isNull())
-            emit rendered(key.page, key.scaleKey, image);
+        if (m_abort || image.isNull())
+            continue;
+        bool first = false;
+        {
+            std::lock_guard lock(m_mutex);
+            first = m_results.empty();
+            m_results.push_back({key, std::move(image)});
+        }
+        if (first)
+            emit resultsReady();
     }
 }
 

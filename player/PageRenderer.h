@@ -1,8 +1,10 @@
 #pragma once
 // Renders pages off the user-interface thread. Holds a document of its own,
-// loaded from the same bytes, so the window's document is never shared.
-// A new request replaces the waiting ones and aborts a render in flight that
-// is no longer wanted; results come back through rendered().
+// so the window's document is never shared. A new request replaces the
+// waiting ones and aborts a render in flight that is no longer wanted.
+// Finished pages wait until taken: resultsReady() says there are some, and a
+// window may also take them just before it paints, so a page finished while
+// the window was still being built shows in its very first frame.
 #include "player/PdfSource.h"
 #include "player/RenderCache.h"
 
@@ -35,9 +37,15 @@ public:
     bool setDocument(const PdfSource& source);
     // Wanted renders, most urgent first (scaleKey: device pixels per point x 1000).
     void request(const QVector<RenderKey>& keys);
+    struct Result {
+        RenderKey key;
+        QImage image;
+    };
+    std::vector<Result> takeResults();
 
 signals:
-    void rendered(int page, int scaleKey, const QImage& image);
+    // Emitted from the render thread when results start to wait.
+    void resultsReady();
 
 private:
     void run();
@@ -52,6 +60,7 @@ private:
     bool m_busy = false;
     RenderKey m_current;
     std::atomic<bool> m_abort{false};
+    std::vector<Result> m_results;
 };
 
 } // namespace ff::player

@@ -52,7 +52,7 @@ QVector<PageLink> readLinks(Poppler::Document* doc, int page)
 }
 } // namespace
 
-PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent), m_renderer(std::make_unique<PageRenderer>())
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setObjectName(QStringLiteral("pageView"));
     viewport()->setMouseTracking(true);
@@ -61,7 +61,6 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent), m_renderer(st
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(kLineStep);
     horizontalScrollBar()->setSingleStep(kLineStep);
-    connect(m_renderer.get(), &PageRenderer::rendered, this, &PageView::onRendered, Qt::QueuedConnection);
 }
 
 PageView::~PageView()
@@ -70,11 +69,19 @@ PageView::~PageView()
     m_renderer.reset();
 }
 
-bool PageView::setDocument(Poppler::Document* doc, const PdfSource& source)
+bool PageView::setDocument(Poppler::Document* doc, const PdfSource& source, std::unique_ptr<PageRenderer> started)
 {
     m_doc = doc;
-    if (!doc || !m_renderer->setDocument(source))
-        return false;
+    m_renderer = std::move(started);
+    if (!m_renderer) {
+        m_renderer = std::make_unique<PageRenderer>();
+        if (!doc || !m_renderer->setDocument(source))
+            return false;
+    }
+    connect(m_renderer.get(), &PageRenderer::resultsReady, this, [this] {
+        if (takeRenders())
+            checkReady();
+    }, Qt::QueuedConnection);
     QVector<QSizeF> sizes;
     const int n = doc->numPages();
     sizes.reserve(n);
@@ -96,22 +103,30 @@ double PageView::devicePixelsPerPoint() const { return m_layout.scale() * viewpo
 
 double PageView::zoom() const { return m_layout.scale() / actualSizeScale(); }
 
+double PageView::scaleFor(ZoomMode mode, QSize viewport, const PageLayout& layout, int logicalDpi, double current)
+{
+    const double actual = logicalDpi / 72.0;
+    double fitted = 0;
+    switch (mode) {
+    case ZoomMode::ActualSize: return actual;
+    case ZoomMode::WholePage: fitted = layout.wholePageScale(viewport); break;
+    case ZoomMode::FitWidth: fitted = layout.fitWidthScale(viewport.width()); break;
+    case ZoomMode::Custom: return current;
+    }
+    // Whole percents: a few pixels of window size more or less keep the same
+    // scale, so renders made for the first window size stay sharp.
+    return std::max(0.05, std::floor(fitted / actual * 100.0 + 1e-6) / 100.0) * actual;
+}
+
 double PageView::scaleForMode(ZoomMode mode) const
 {
-    const QSize vp = viewport()->size();
-    switch (mode) {
-    case ZoomMode::ActualSize: return actualSizeScale();
-    case ZoomMode::WholePage: return m_layout.wholePageScale(vp);
-    case ZoomMode::FitWidth: {
-        // Leave room for the vertical bar the column will surely need.
-        int w = vp.width();
-        if (!verticalScrollBar()->isVisible())
-            w -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        return m_layout.fitWidthScale(w);
-    }
-    case ZoomMode::Custom: break;
-    }
-    return m_layout.scale();
+    QSize vp = viewport()->size();
+    // Leave room for the vertical bar the column will surely need. (Hidden,
+    // not invisible: before the window shows, a needed bar is not yet visible
+    // but already has its room.)
+    if (mode == ZoomMode::FitWidth && verticalScrollBar()->isHidden())
+        vp.rwidth() -= style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return scaleFor(mode, vp, m_layout, logicalDpiY(), m_layout.scale());
 }
 
 void PageView::setZoomMode(ZoomMode mode)
@@ -239,30 +254,51 @@ void PageView::sendRequests()
     want(last + 1);
     want(first - 1);
     m_renderer->request(wanted);
+    checkReady();
 }
 
-void PageView::onRendered(int page, int scaleKey, const QImage& image)
+void PageView::checkReady()
 {
-    QImage img = image;
-    img.setDevicePixelRatio(viewport()->devicePixelRatioF());
-    m_cache.insert({page, scaleKey}, img);
-    if (scaleKey != ScaleKey(devicePixelsPerPoint()))
-        return;
-    const QRect r = pageRectOnViewport(page);
-    if (r.intersects(viewport()->rect()))
-        viewport()->update(r);
-    if (!m_firstRendered) {
+    const int key = ScaleKey(devicePixelsPerPoint());
+    const auto [first, last] = visiblePages();
+    bool any = false, all = last >= first;
+    for (int p = first; p <= last; ++p) {
+        if (m_cache.contains({p, key}))
+            any = true;
+        else
+            all = false;
+    }
+    if (any && !m_firstRendered) {
         m_firstRendered = true;
         emit firstPageRendered();
     }
-    if (!m_visibleReported && visiblePagesReady()) {
+    if (all && !m_visibleReported) {
         m_visibleReported = true;
         emit visiblePagesRendered();
     }
 }
 
+bool PageView::takeRenders()
+{
+    const int current = ScaleKey(devicePixelsPerPoint());
+    const QRect visible = viewport()->rect();
+    bool arrived = false;
+    for (PageRenderer::Result& r : m_renderer->takeResults()) {
+        r.image.setDevicePixelRatio(viewport()->devicePixelRatioF());
+        m_cache.insert(r.key, r.image);
+        if (r.key.scaleKey != current)
+            continue;
+        arrived = true;
+        if (const QRect pr = pageRectOnViewport(r.key.page); pr.intersects(visible))
+            viewport()->update(pr);
+    }
+    return arrived;
+}
+
 void PageView::paintEvent(QPaintEvent* event)
 {
+    // Pages finished since the last look show in this frame already.
+    const bool arrived = m_renderer && takeRenders();
     QPainter p(viewport());
     p.fillRect(event->rect(), QColor(0x52, 0x56, 0x59));
     const int key = ScaleKey(devicePixelsPerPoint());
@@ -289,6 +325,8 @@ void PageView::paintEvent(QPaintEvent* event)
     }
     if (missing)
         scheduleRequests();
+    if (arrived)
+        checkReady();
 }
 
 void PageView::resizeEvent(QResizeEvent* event)

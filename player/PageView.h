@@ -3,6 +3,7 @@
 // visible ones rendered (off the user-interface thread), sharp on HiDPI
 // screens, with keyboard, wheel, zoom and link navigation.
 #include "player/PageLayout.h"
+#include "player/PageRenderer.h"
 #include "player/PdfSource.h"
 #include "player/PlayerOptions.h"
 #include "player/RenderCache.h"
@@ -19,7 +20,7 @@ class Document;
 
 namespace ff::player {
 
-class PageRenderer;
+
 
 // A link of a page, in page fractions (0..1 from the top left).
 struct PageLink {
@@ -36,8 +37,14 @@ public:
     ~PageView() override;
 
     // `doc` serves this thread (page sizes, links) and must outlive the view;
-    // the renderer opens its own from `source`. False when that fails.
-    bool setDocument(Poppler::Document* doc, const PdfSource& source);
+    // the renderer opens its own from `source`, unless a renderer already
+    // started on this document is handed over. False when that fails.
+    bool setDocument(Poppler::Document* doc, const PdfSource& source, std::unique_ptr<PageRenderer> started = nullptr);
+
+    // The scale (logical pixels per point) a zoom mode gives in a viewport;
+    // fitted modes are rounded down to whole percents of the actual size.
+    static double scaleFor(ZoomMode mode, QSize viewport, const PageLayout& layout, int logicalDpi,
+                           double current = 1.0);
 
     int pageCount() const { return m_layout.count(); }
     int currentPage() const { return m_currentPage; } // from 0
@@ -81,7 +88,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void onRendered(int page, int scaleKey, const QImage& image);
+    // Moves finished renders into the cache; true when one of the current scale arrived.
+    bool takeRenders();
     void applyScale(double pixelsPerPoint, QPoint anchor);
     double scaleForMode(ZoomMode mode) const;
     double actualSizeScale() const;
@@ -89,6 +97,7 @@ private:
     void scheduleRequests();
     void sendRequests();
     void updateCurrentPage();
+    void checkReady();
     QRect pageRectOnViewport(int page) const;
     // Page and index of the link under a viewport point; {-1, -1} when none.
     std::pair<int, int> linkAt(QPoint viewportPos);

@@ -3,6 +3,7 @@
 #include "player/ClipboardGuard.h"
 #include "player/Dialogs.h"
 #include "player/OwnPackage.h"
+#include "player/PageRenderer.h"
 #include "player/PageView.h"
 #include "player/PlayerWindow.h"
 #include "player/PrintCountStore.h"
@@ -137,8 +138,9 @@ public:
     }
     bool active() const { return !m_statePath.isEmpty() || !m_shotPath.isEmpty(); }
 
-    void watch(PlayerWindow* w, const WorkFolder& work)
+    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted)
     {
+        m_predicted = predicted;
         if (!active())
             return;
         const QString folder = work.path();
@@ -183,6 +185,9 @@ private:
         append("workfolder " + folder);
         append("render_dpi " + QString::number(v->devicePixelsPerPoint() * 72.0, 'f', 3));
         append("firstpage_ns " + QString::number(m_firstPageNs));
+        append(QStringLiteral("first_key predicted %1 shown %2")
+                   .arg(m_predicted.scaleKey)
+                   .arg(ScaleKey(v->devicePixelsPerPoint())));
         if (!m_shotPath.isEmpty()) {
             QPixmap shot;
             if (QScreen* s = w->screen(); s && QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -198,6 +203,7 @@ private:
     QString m_statePath, m_shotPath;
     dialogs::Script m_script;
     qint64 m_firstPageNs = 0;
+    RenderKey m_predicted;
     bool m_done = false;
 };
 
@@ -232,8 +238,20 @@ int RunPlayer(QApplication& app)
     // Start image, carried fonts, additional files and the watch over listed
     // programs are prepared here, in `work`.
 
+    // The first page is rendered while the window is being built.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 900);
+    const QSize windowSize(std::min(1400, avail.width() * 9 / 10), std::min(1000, avail.height() * 9 / 10));
+    auto renderer = std::make_unique<PageRenderer>();
+    const RenderKey predicted = PlayerWindow::predictedFirstKey(package.options, doc.doc.get(), windowSize);
+    if (renderer->setDocument(package.pdf)) {
+        renderer->request({predicted});
+    } else {
+        renderer.reset();
+    }
+
     PrintCountStore printCounts;
-    PlayerWindow window(package.options, std::move(doc), package.pdf, &printCounts, appName);
+    PlayerWindow window(package.options, std::move(doc), package.pdf, &printCounts, appName, std::move(renderer));
     if (!window.isReady())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
     // The window icon is set here: window.setWindowIcon(...).
@@ -241,9 +259,8 @@ int RunPlayer(QApplication& app)
     if (package.options.blockScreenCopies)
         clipboardGuard = std::make_unique<ClipboardGuard>();
 
-    const QRect avail = window.screen() ? window.screen()->availableGeometry() : QRect(0, 0, 1280, 900);
-    window.resize(std::min(1100, avail.width() * 9 / 10), std::min(900, avail.height() * 9 / 10));
-    scripted.watch(&window, work);
+    window.resize(windowSize);
+    scripted.watch(&window, work, predicted);
     window.show();
     return app.exec();
 }

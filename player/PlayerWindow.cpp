@@ -1,6 +1,7 @@
 #include "player/PlayerWindow.h"
 
 #include "player/Dialogs.h"
+#include "player/PageRenderer.h"
 #include "player/PageView.h"
 #include "player/PrintCountStore.h"
 #include "player/WebAddress.h"
@@ -12,6 +13,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <QApplication>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -28,10 +32,45 @@ namespace {
 constexpr int kPageRole = Qt::UserRole;
 constexpr int kTopRole = Qt::UserRole + 1;
 constexpr int kBandRows = 512; // rows rendered at once when printing
+constexpr int kOutlineWidth = 240;
 } // namespace
 
+RenderKey PlayerWindow::predictedFirstKey(const PlayerOptions& options, Poppler::Document* doc, QSize windowSize)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!doc || !screen)
+        return {};
+    QVector<QSizeF> sizes;
+    for (int i = 0, n = doc->numPages(); i < n; ++i) {
+        std::unique_ptr<Poppler::Page> p = doc->page(i);
+        sizes.append(p ? p->pageSizeF() : QSizeF());
+    }
+    PageLayout layout;
+    layout.setPageSizes(sizes);
+    // The page column gets the window less the outline, the tool bar and the
+    // status bar; the bars are one line of text plus their padding (the tool
+    // bar's is that of the page box). Only the whole-page view needs the
+    // height, and only it pays for fonts here. A wrong guess costs one
+    // wasted render, nothing more.
+    QStyle* style = QApplication::style();
+    QSize vp = windowSize;
+    if (options.initialView == ZoomMode::WholePage) {
+        const int line = QFontMetrics(QApplication::font()).height();
+        vp.rheight() -= (line + 17) + (line + 8);
+    }
+    if (!doc->outline().isEmpty())
+        vp.rwidth() -= kOutlineWidth + style->pixelMetric(QStyle::PM_SplitterWidth);
+    // Fit to width always keeps room for the vertical bar; a whole page needs
+    // it as soon as there is a second page to scroll to.
+    if (options.initialView == ZoomMode::FitWidth || (options.initialView == ZoomMode::WholePage && sizes.size() > 1))
+        vp.rwidth() -= style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double scale = PageView::scaleFor(options.initialView, vp, layout, qRound(screen->logicalDotsPerInchY()));
+    return {0, ScaleKey(scale * screen->devicePixelRatio())};
+}
+
 PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, const PdfSource& source,
-                           PrintCountStore* store, const QString& fallbackTitle, QWidget* parent)
+                           PrintCountStore* store, const QString& fallbackTitle, std::unique_ptr<PageRenderer> started,
+                           QWidget* parent)
     : QMainWindow(parent), m_options(options), m_opened(std::move(doc)), m_doc(m_opened.doc.get()), m_store(store)
 {
     setObjectName(QStringLiteral("playerWindow"));
@@ -52,7 +91,7 @@ PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, con
     m_splitter->addWidget(m_view);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({240, 800});
+    m_splitter->setSizes({kOutlineWidth, 800});
     m_splitter->setChildrenCollapsible(false);
     setCentralWidget(m_splitter);
 
@@ -63,7 +102,7 @@ PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, con
     statusBar()->addWidget(m_statusFirst, 1);
     statusBar()->addPermanentWidget(m_statusPage);
 
-    m_ready = m_opened.usable() && m_view->setDocument(m_doc, source);
+    m_ready = m_opened.usable() && m_view->setDocument(m_doc, source, std::move(started));
     buildOutline();
     buildActions();
 

@@ -1,8 +1,10 @@
 #pragma once
 // The viewer window: tool bar, outline tree beside the page column, status
 // bar; set up from the option file of the package.
+#include "player/PageRenderer.h"
 #include "player/PdfSource.h"
 #include "player/PlayerOptions.h"
+#include "player/RenderCache.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -21,6 +23,7 @@ class OutlineItem;
 
 namespace ff::player {
 
+
 class PageView;
 class PrintCountStore;
 
@@ -31,7 +34,12 @@ public:
     // The window reads `doc` on its own thread; the page column renders from
     // a document of its own opened from `source`.
     PlayerWindow(const PlayerOptions& options, OpenedDocument doc, const PdfSource& source, PrintCountStore* store,
-                 const QString& fallbackTitle, QWidget* parent = nullptr);
+                 const QString& fallbackTitle, std::unique_ptr<PageRenderer> started = nullptr,
+                 QWidget* parent = nullptr);
+
+    // The render key the first page will have in a window of this size, worked
+    // out before any widget exists so rendering can start while they are built.
+    static RenderKey predictedFirstKey(const PlayerOptions& options, Poppler::Document* doc, QSize windowSize);
     ~PlayerWindow() override;
 
     // False when the page column could not take the document.

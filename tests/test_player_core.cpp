@@ -280,17 +280,29 @@ private slots:
         QVERIFY(!r.setDocument(PdfSource::fromBytes("not a pdf")));
         PageRenderer good;
         QVERIFY(good.setDocument(PdfSource::fromBytes(testing::MakeTestPdf({}))));
-        QSignalSpy spy(&good, &PageRenderer::rendered);
+        std::vector<PageRenderer::Result> got;
+        auto collect = [&](size_t n) {
+            QElapsedTimer t;
+            t.start();
+            while (got.size() < n && t.elapsed() < 20000) {
+                QTest::qWait(5);
+                for (auto& res : good.takeResults())
+                    got.push_back(std::move(res));
+            }
+            return got.size() == n;
+        };
+        QSignalSpy ready(&good, &PageRenderer::resultsReady);
         good.request({{0, ScaleKey(1.0)}, {3, ScaleKey(2.0)}});
-        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 20000);
-        QCOMPARE(spy[0][0].toInt(), 0);
-        QCOMPARE(spy[0][2].value<QImage>().size(), QSize(612, 792));
-        QCOMPARE(spy[1][0].toInt(), 3);
-        QCOMPARE(spy[1][2].value<QImage>().size(), QSize(1224, 1584));
+        QVERIFY(collect(2));
+        QVERIFY(ready.size() >= 1);
+        QCOMPARE(got[0].key, (RenderKey{0, 1000}));
+        QCOMPARE(got[0].image.size(), QSize(612, 792));
+        QCOMPARE(got[1].key, (RenderKey{3, 2000}));
+        QCOMPARE(got[1].image.size(), QSize(1224, 1584));
         // Pages past the end are skipped, not fatal.
         good.request({{99, 1000}, {1, 500}});
-        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 20000);
-        QCOMPARE(spy[2][0].toInt(), 1);
+        QVERIFY(collect(3));
+        QCOMPARE(got[2].key, (RenderKey{1, 500}));
     }
 
     void ownPackage()

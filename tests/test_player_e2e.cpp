@@ -165,6 +165,10 @@ private slots:
         else
             QVERIFY(zoom > 0.1 && zoom < 5);
 
+        // The first page was rendered, while the window was built, at the scale it shows at.
+        const QString keys = r.state.value("first_key");
+        QCOMPARE(keys.section(' ', 1, 1), keys.section(' ', 3, 3));
+
         // The working folder existed while running and is gone afterwards.
         QVERIFY(r.state.value("workfolder").startsWith(tmp));
         QVERIFY(!QFileInfo::exists(r.state.value("workfolder")));

@@ -66,15 +66,21 @@ private slots:
         QCOMPARE(v->layout().pageRect(0).width(), qRound(612 * v->logicalDpiY() / 72.0));
         QCOMPARE(w->windowTitle(), QString("fallback")); // no title line
 
+        // Fitted views round down to whole percents: at most one percent short.
+        const double percent = v->logicalDpiY() / 72.0 / 100.0;
+        auto fits = [&](int got, int room, double points) { return got <= room + 1 && got >= room - points * percent - 1; };
+        auto fitsWidth = [&] {
+            return fits(v->layout().pageRect(0).width(), v->viewport()->width() - 2 * PageLayout::kMargin, 612);
+        };
         action(w.get(), "actionFitWidth")->trigger();
         QCOMPARE(v->zoomMode(), ZoomMode::FitWidth);
-        QVERIFY(qAbs(v->layout().pageRect(0).width() - (v->viewport()->width() - 2 * PageLayout::kMargin)) <= 1);
+        QVERIFY(fitsWidth());
 
         action(w.get(), "actionWholePage")->trigger();
         const QRect r = v->layout().pageRect(0);
         const QSize room = v->viewport()->size() - QSize(2 * PageLayout::kMargin, 2 * PageLayout::kMargin);
         QVERIFY(r.width() <= room.width() + 1 && r.height() <= room.height() + 1);
-        QVERIFY(qAbs(r.height() - room.height()) <= 1 || qAbs(r.width() - room.width()) <= 1);
+        QVERIFY(fits(r.height(), room.height(), 792) || fits(r.width(), room.width(), 612));
 
         // Ctrl + and Ctrl - step the zoom; the pages are rendered anew, sharp for the scale.
         const double before = v->zoom();
@@ -91,7 +97,7 @@ private slots:
         // Resizing keeps fit-to-width fitting.
         action(w.get(), "actionFitWidth")->trigger();
         w->resize(700, 600);
-        QTRY_VERIFY(qAbs(v->layout().pageRect(0).width() - (v->viewport()->width() - 2 * PageLayout::kMargin)) <= 1);
+        QTRY_VERIFY(fitsWidth());
     }
 
     void keyboardAndWheel()
