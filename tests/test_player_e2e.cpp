@@ -72,7 +72,7 @@ class TestPlayerE2e : public QObject {
         QStringList lines;
     };
     // Runs an output with its own temporary and settings folders.
-    Run run(const QString& exe, const QString& tmp, const QString& config)
+    Run run(const QString& exe, const QString& tmp, const QString& config, const QStringList& extraEnv = {})
     {
         QDir().mkpath(tmp);
         const QString statePath = p("state.txt");
@@ -84,6 +84,8 @@ class TestPlayerE2e : public QObject {
         env.insert("TMPDIR", tmp);
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        for (const QString& kv : extraEnv)
+            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         proc.setProcessEnvironment(env);
         proc.start(exe, {});
         Run r;
@@ -173,6 +175,17 @@ private slots:
         QVERIFY(r.state.value("workfolder").startsWith(tmp));
         QVERIFY(!QFileInfo::exists(r.state.value("workfolder")));
         QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    void hiDpiRendersSharp()
+    {
+        // Actual size on a screen of pixel ratio 2: pages render at twice 96 dpi.
+        const QString exe = buildOutput("hidpi", testing::MakeTestPdf({}),
+                                        winOptions("T", "0", "1", "2", "2", "2", "", "0", "8"));
+        const Run r = run(exe, p("tmp-hidpi"), p("config-hidpi"), {"QT_SCALE_FACTOR=2"});
+        QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
+        QCOMPARE(r.state.value("render_dpi"), QString("192.000"));
+        QCOMPARE(r.state.value("first_key"), QString("predicted 2667 shown 2667"));
     }
 
     void damagedOutputsShowAnError_data()
