@@ -63,8 +63,9 @@ int writeReport(const QString& self, const QString& reportPath)
     return 0;
 }
 
-// A termination signal ends the event loop like closing the window, so the
-// working folder is still removed.
+// A termination signal (logout, kill) ends the event loop, so the working
+// folder is still removed; it is no closing by the reader, so no address is
+// opened for it.
 class SignalQuit {
 public:
     SignalQuit()
@@ -75,7 +76,6 @@ public:
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
             char c;
             [[maybe_unused]] auto n = ::read(s_fds[1], &c, 1);
-            QApplication::closeAllWindows();
             QCoreApplication::exit(130);
         });
         struct sigaction sa {};

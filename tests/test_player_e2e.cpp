@@ -84,6 +84,9 @@ class TestPlayerE2e : public QObject {
         env.insert("TMPDIR", tmp);
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        // Under the sanitizers a finding must not pass for the player's own exit code 1.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":exitcode=86");
         for (const QString& kv : extraEnv)
             env.insert(kv.section('=', 0, 0), kv.section('=', 1));
         proc.setProcessEnvironment(env);
