@@ -232,6 +232,8 @@ int RunPlayer(QApplication& app)
     if (!LoadOwnPackage(self, package))
         return fail(package.error);
     OpenedDocument doc = OpenDocument(package.pdf);
+    if (doc.doc && doc.doc->isLocked())
+        return fail(QObject::tr("The document is protected by a password and cannot be opened."));
     if (!doc.usable())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
 

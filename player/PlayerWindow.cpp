@@ -4,6 +4,7 @@
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
 #include "player/PrintCountStore.h"
+#include "player/ToolIcons.h"
 #include "player/WebAddress.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <poppler-qt6.h>
 
@@ -125,22 +127,28 @@ void PlayerWindow::buildActions()
     QToolBar* bar = addToolBar(tr("Tools"));
     bar->setObjectName(QStringLiteral("toolBar"));
     bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
 
-    auto add = [&](const QString& name, const QString& text, const QString& tip, auto slot) {
-        auto* a = new QAction(text, this);
+    // Buttons with an icon and text, or (withText false) the icon alone.
+    auto add = [&](const QString& name, const QString& text, const QString& tip, const char* icon, bool withText,
+                   auto slot) {
+        auto* a = new QAction(ToolIcon(QLatin1String(icon)), text, this);
         a->setObjectName(name);
         a->setToolTip(tip);
         connect(a, &QAction::triggered, this, slot);
         bar->addAction(a);
+        if (!withText)
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a)))
+                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         return a;
     };
 
-    m_print = add(QStringLiteral("actionPrint"), tr("Print"), tr("Print the document"), [this] { printDocument(); });
+    m_print = add(QStringLiteral("actionPrint"), tr("Print"), tr("Print the document"), "print", true, [this] { printDocument(); });
     m_print->setShortcut(QKeySequence::Print);
     bar->addSeparator();
 
-    add(QStringLiteral("actionPreviousPage"), QStringLiteral("\u25B2"), tr("Previous page"),
+    add(QStringLiteral("actionPreviousPage"), tr("Previous page"), tr("Previous page"), "previous", false,
         [this] { m_view->goToPage(std::max(0, m_view->currentPage() - 1)); });
     m_pageBox = new QSpinBox;
     m_pageBox->setObjectName(QStringLiteral("pageBox"));
@@ -157,11 +165,11 @@ void PlayerWindow::buildActions()
     m_pageCount = new QLabel(tr(" of %1 ").arg(m_view->pageCount()));
     m_pageCount->setObjectName(QStringLiteral("pageCountLabel"));
     bar->addWidget(m_pageCount);
-    add(QStringLiteral("actionNextPage"), QStringLiteral("\u25BC"), tr("Next page"),
+    add(QStringLiteral("actionNextPage"), tr("Next page"), tr("Next page"), "next", false,
         [this] { m_view->goToPage(std::min(m_view->pageCount() - 1, m_view->currentPage() + 1)); });
     bar->addSeparator();
 
-    QAction* out = add(QStringLiteral("actionZoomOut"), QStringLiteral("\u2212"), tr("Zoom out (Ctrl+\u2212)"),
+    QAction* out = add(QStringLiteral("actionZoomOut"), tr("Zoom out"), tr("Zoom out (Ctrl+\u2212)"), "zoom-out", false,
                        [this] { m_view->zoomOut(); });
     out->setShortcuts(QKeySequence::ZoomOut);
     m_zoomLabel = new QLabel;
@@ -169,31 +177,31 @@ void PlayerWindow::buildActions()
     m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("8888 %")));
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     bar->addWidget(m_zoomLabel);
-    QAction* in = add(QStringLiteral("actionZoomIn"), QStringLiteral("+"), tr("Zoom in (Ctrl++)"),
+    QAction* in = add(QStringLiteral("actionZoomIn"), tr("Zoom in"), tr("Zoom in (Ctrl++)"), "zoom-in", false,
                       [this] { m_view->zoomIn(); });
     in->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
 
-    m_actualSize = add(QStringLiteral("actionActualSize"), tr("Actual size"), tr("Show the pages at their real size"),
+    m_actualSize = add(QStringLiteral("actionActualSize"), tr("Actual size"), tr("Show the pages at their real size"), "actual-size", true,
                        [this] { m_view->setZoomMode(ZoomMode::ActualSize); });
     m_actualSize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    m_wholePage = add(QStringLiteral("actionWholePage"), tr("Whole page"), tr("Show one whole page"),
+    m_wholePage = add(QStringLiteral("actionWholePage"), tr("Whole page"), tr("Show one whole page"), "whole-page", true,
                       [this] { m_view->setZoomMode(ZoomMode::WholePage); });
-    m_fitWidth = add(QStringLiteral("actionFitWidth"), tr("Fit width"), tr("Fit the pages to the window's width"),
+    m_fitWidth = add(QStringLiteral("actionFitWidth"), tr("Fit width"), tr("Fit the pages to the window's width"), "fit-width", true,
                      [this] { m_view->setZoomMode(ZoomMode::FitWidth); });
     for (QAction* a : {m_actualSize, m_wholePage, m_fitWidth})
         a->setCheckable(true);
 
     // Start image, watermark and additional-file actions join the bar here.
     bar->addSeparator();
-    m_fullScreen = add(QStringLiteral("actionFullScreen"), tr("Full screen"), tr("Full screen (F11)"),
+    m_fullScreen = add(QStringLiteral("actionFullScreen"), tr("Full screen"), tr("Full screen (F11)"), "full-screen", true,
                        [this] { setFullScreen(true); });
-    m_exitFullScreen = add(QStringLiteral("actionExitFullScreen"), tr("Exit full screen"), tr("Leave full screen (Esc)"),
+    m_exitFullScreen = add(QStringLiteral("actionExitFullScreen"), tr("Exit full screen"), tr("Leave full screen (Esc)"), "exit-full-screen", true,
                            [this] { setFullScreen(false); });
     m_fullScreen->setShortcut(QKeySequence(Qt::Key_F11));
     m_fullScreen->setVisible(m_options.fullScreenButtons);
     m_exitFullScreen->setVisible(false);
 
-    m_navigate = add(QStringLiteral("actionNavigate"), tr("Website"), m_options.navigateAddress,
+    m_navigate = add(QStringLiteral("actionNavigate"), tr("Website"), m_options.navigateAddress, "website", true,
                      [this] { OpenWebAddress(m_options.navigateAddress); });
     m_navigate->setVisible(m_options.navigateButton && SafeWebAddress(m_options.navigateAddress).has_value());
     updateZoomLabel();
