@@ -241,6 +241,7 @@ void PageView::sendRequests()
     m_requestPending = false;
     if (pageCount() == 0)
         return;
+    takeRenders(); // finished but not yet taken: not wanted again
     const int key = ScaleKey(devicePixelsPerPoint());
     const auto [first, last] = visiblePages();
     QVector<RenderKey> wanted;
