@@ -1,0 +1,61 @@
+// Pictures of the real player window at its three initial views. Run under an
+// X server (make screenshots uses Xvfb): builds an output executable per view,
+// runs it with the screenshot hook and writes <folder>/player-<view>.png.
+#include "tests/support/TestOutput.h"
+#include "tests/support/TestPdf.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
+    QDir().mkpath(outDir);
+    QTemporaryDir work;
+    ff::testing::TestPdfSpec pdf;
+    pdf.pages = 12;
+    const QByteArray doc = ff::testing::MakeTestPdf(pdf);
+    struct View {
+        const char* line15;
+        const char* file;
+    };
+    int failures = 0;
+    for (const View& v : {View{"0", "player-actual-size.png"}, View{"1", "player-whole-page.png"},
+                          View{"-1", "player-fit-width.png"}}) {
+        ff::testing::TestOutputSpec spec;
+        spec.pdf = doc;
+        spec.winOptions = {"Annual Report 2026 - Zelmora", "0", "0", "1", "2", "", "1", "1", "1", "2",
+                           "https://example.com", "00112233445566778899AABBCCDDEEFF", "2",
+                           "Sample document made with Zelmora Folioforge Pro", v.line15, "10"};
+        const QString exe = ff::testing::BuildTestOutput(work.path(), QStringLiteral("Report"), spec);
+        const QString png = QDir(outDir).absoluteFilePath(QLatin1String(v.file));
+        const QString state = work.filePath(QStringLiteral("state.txt"));
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FOLIOFORGE_PLAYER_SCREENSHOT"), png);
+        env.insert(QStringLiteral("FOLIOFORGE_PLAYER_STATE"), state);
+        proc.setProcessEnvironment(env);
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.start(exe, {});
+        const bool finished = proc.waitForFinished(60000);
+        QFile s(state);
+        s.open(QIODevice::ReadOnly);
+        const QByteArray lines = s.readAll();
+        const bool ok = finished && proc.exitCode() == 0 && lines.contains("screenshot ok");
+        QByteArray keys;
+        for (const QByteArray& l : lines.split('\n'))
+            if (l.startsWith("first_key ") || l.startsWith("zoom "))
+                keys += " (" + l + ")";
+        std::printf("%s: %s%s\n", qPrintable(png), ok ? "ok" : "FAILED", keys.constData());
+        if (!ok) {
+            std::printf("%s\n", lines.constData());
+            ++failures;
+        }
+    }
+    return failures ? 1 : 0;
+}

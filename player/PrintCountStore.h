@@ -1,0 +1,26 @@
+#pragma once
+// The number of prints made from each output executable, kept in the user's
+// settings under the output's identifier.
+#include <QString>
+
+namespace ff::player {
+
+class PrintCountStore {
+public:
+    // The user's settings file: <config>/zelmora/folioforge-player.ini.
+    static QString defaultFile();
+    explicit PrintCountStore(QString file = defaultFile());
+
+    int count(const QString& identifier) const;
+    // Adds one print; returns the new count.
+    int add(const QString& identifier);
+
+    // The settings key for an identifier: the identifier itself when it is
+    // plain hexadecimal, otherwise a digest of it (no separators reach the file).
+    static QString keyFor(const QString& identifier);
+
+private:
+    QString m_file;
+};
+
+} // namespace ff::player

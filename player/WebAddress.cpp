@@ -1,0 +1,64 @@
+#include "player/WebAddress.h"
+
+#include "platform/Platform.h"
+
+#include <QRegularExpression>
+
+namespace ff::player {
+
+namespace {
+AddressOpener& opener()
+{
+    static AddressOpener o;
+    return o;
+}
+} // namespace
+
+std::optional<QUrl> SafeWebAddress(const QString& text)
+{
+    QString a = text.trimmed();
+    if (a.isEmpty())
+        return std::nullopt;
+    for (QChar c : a)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return std::nullopt;
+    // "name:" starts a scheme unless what follows is a port ("example.com:8080/x").
+    static const QRegularExpression schemeRe(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):(.*)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression portRe(QStringLiteral("^[0-9]+(?:[/?#].*)?$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const auto m = schemeRe.match(a);
+    if (!m.hasMatch() || portRe.match(m.captured(2)).hasMatch())
+        a.prepend(QStringLiteral("https://"));
+
+    const QUrl url(a, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto")) {
+        if (url.path().isEmpty())
+            return std::nullopt;
+    } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        if (url.host().isEmpty())
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!platform::isAllowedWebAddress(url.toString(QUrl::FullyEncoded)))
+        return std::nullopt;
+    return url;
+}
+
+bool OpenWebAddress(const QString& text)
+{
+    const auto url = SafeWebAddress(text);
+    if (!url)
+        return false;
+    if (opener())
+        return opener()(*url);
+    return platform::shellOpen(url->toString(QUrl::FullyEncoded));
+}
+
+void SetAddressOpener(AddressOpener o) { opener() = std::move(o); }
+
+} // namespace ff::player

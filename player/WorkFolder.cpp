@@ -1,0 +1,93 @@
+#include "player/WorkFolder.h"
+
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ff::player {
+
+WorkFolder::WorkFolder()
+{
+    QByteArray templ = QFile::encodeName(platform::tempPath() + QStringLiteral("folioforge-player-XXXXXX"));
+    // mkdtemp creates the folder with mode 0700 and a name nobody else holds.
+    if (::mkdtemp(templ.data()) == nullptr) {
+        m_error = QStringLiteral("Cannot create the working folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_path = QFile::decodeName(templ);
+}
+
+WorkFolder::~WorkFolder() { remove(); }
+
+void WorkFolder::remove()
+{
+    if (m_path.isEmpty())
+        return;
+    platform::deleteTree(m_path);
+    m_path.clear();
+}
+
+std::optional<QString> WorkFolder::resolve(const QString& relativeName) const
+{
+    if (m_path.isEmpty() || relativeName.isEmpty())
+        return std::nullopt;
+    // Both separators count: names come from a system that uses "\".
+    const QStringList parts = relativeName.split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    QStringList clean;
+    for (const QString& p : parts) {
+        if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
+            return std::nullopt; // covers a leading separator (absolute) and "a//b"
+        for (QChar c : p)
+            if (c.unicode() < 32 || c == QLatin1Char(':'))
+                return std::nullopt; // drive letters, streams, control characters
+        clean << p;
+    }
+    return m_path + QLatin1Char('/') + clean.join(QLatin1Char('/'));
+}
+
+bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
+{
+    const auto target = resolve(relativeName);
+    if (!target)
+        return false;
+    // Create each folder below ours without following links.
+    const QString rel = target->mid(m_path.size() + 1);
+    const QStringList parts = rel.split(QLatin1Char('/'));
+    QString dir = m_path;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        dir += QLatin1Char('/') + parts[i];
+        const QByteArray d = QFile::encodeName(dir);
+        if (::mkdir(d.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        struct stat st {};
+        if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+    }
+    const int fd = ::open(QFile::encodeName(*target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    return ::close(fd) == 0;
+}
+
+} // namespace ff::player

@@ -1,0 +1,23 @@
+#pragma once
+// Output executables built the way the converter builds them: the carried
+// player, the PDF section, then a package of option files written by hand.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace ff::testing {
+
+// Lines joined with CR LF after every line, UTF-8 (the player's ANSI page).
+QByteArray CrLfLines(const QStringList& lines);
+
+struct TestOutputSpec {
+    QByteArray pdf;
+    QStringList winOptions;      // empty: no winoptions.dll in the package
+    QStringList browserSwitches = {"~~~~~.pdf", "", "0", "0", "0", "00112233445566778899AABBCCDDEEFF", "0", "0"};
+};
+
+// Writes <folder>/<name>.exe (staging files go to <folder>/<name>-staging).
+// Returns its path, or an empty string when a step failed.
+QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputSpec& spec);
+
+} // namespace ff::testing

@@ -1,0 +1,288 @@
+// The real player inside a real output executable: built from the carried
+// stub, the PDF section and a package of option files, run offscreen, its
+// window read back through the state hook. Damaged outputs end in an error.
+#include "conversion/PackageFormat.h"
+#include "conversion/PackageReader.h"
+#include "player/PrintCountStore.h"
+#include "tests/support/TestOutput.h"
+#include "tests/support/TestPdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ff;
+
+namespace {
+const QString kId = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+
+void writeFile(const QString& p, const QByteArray& b)
+{
+    QFile f(p);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+QByteArray readAll(const QString& p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QStringList winOptions(const QString& title, const QString& maxPrint, const QString& allowPrint, const QString& closeWeb,
+                       const QString& navigate, const QString& fullScreen, const QString& status, const QString& view,
+                       const QString& font)
+{
+    return {title, maxPrint, "0", allowPrint, closeWeb, "example.org/bye", "1", navigate, fullScreen, "2",
+            navigate == "1" ? "https://example.com/nav" : "", kId, "2", status, view, font};
+}
+} // namespace
+
+class TestPlayerE2e : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString p(const QString& n) { return dir.filePath(n); }
+
+    // An output executable as the converter builds it. An empty option list
+    // leaves winoptions.dll out of the package.
+    QString buildOutput(const QString& name, const QByteArray& pdf, const QStringList& options)
+    {
+        testing::TestOutputSpec spec;
+        spec.pdf = pdf;
+        spec.winOptions = options;
+        spec.browserSwitches[5] = kId;
+        return testing::BuildTestOutput(p("out"), name, spec);
+    }
+
+    // Qt's own runtime folder, kept out of the temporary folder under watch.
+    QString runtimeDir()
+    {
+        const QString r = p("runtime");
+        QDir().mkpath(r);
+        QFile::setPermissions(r, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return r;
+    }
+
+    struct Run {
+        int exitCode = -1;
+        bool crashed = true;
+        QMap<QString, QString> state; // first word -> rest of the line
+        QStringList lines;
+    };
+    // Runs an output with its own temporary and settings folders.
+    Run run(const QString& exe, const QString& tmp, const QString& config, const QStringList& extraEnv = {})
+    {
+        QDir().mkpath(tmp);
+        const QString statePath = p("state.txt");
+        QFile::remove(statePath);
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("FOLIOFORGE_PLAYER_STATE", statePath);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", tmp);
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        // Under the sanitizers a finding must not pass for the player's own exit code 1.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":exitcode=86");
+        for (const QString& kv : extraEnv)
+            env.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        proc.setProcessEnvironment(env);
+        proc.start(exe, {});
+        Run r;
+        if (!proc.waitForFinished(60000)) {
+            proc.kill();
+            proc.waitForFinished();
+            return r;
+        }
+        r.crashed = proc.exitStatus() != QProcess::NormalExit;
+        r.exitCode = proc.exitCode();
+        r.lines = QString::fromUtf8(readAll(statePath)).split('\n', Qt::SkipEmptyParts);
+        for (const QString& l : r.lines)
+            if (!r.state.contains(l.section(' ', 0, 0)))
+                r.state.insert(l.section(' ', 0, 0), l.section(' ', 1));
+        return r;
+    }
+
+private slots:
+    void windowFollowsOptionFiles_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("printsMade");
+        QTest::addColumn<bool>("withOutline");
+        QTest::addColumn<QStringList>("expect"); // "key value" lines that must be in the state
+
+        QTest::newRow("all on, whole page")
+            << winOptions(QString::fromUtf8("Report-caf\u00e9 edition"), "3", "1", "1", "1", "1", "Welcome reader", "1", "11")
+            << 0 << true
+            << QStringList{QString::fromUtf8("title Report-caf\u00e9 edition"), "status Welcome reader", "pages 6",
+                           "outline 6 font 11", "print 1", "navigate 1", "fullscreen 1",
+                           "open https://example.org/bye"};
+        QTest::newRow("actual size, print off, bad font")
+            << winOptions("Plain", "0", "2", "2", "2", "2", "", "0", "big") << 0 << true
+            << QStringList{"title Plain", "status ", "outline 6 font 8", "print 0", "navigate 0", "fullscreen 0"};
+        QTest::newRow("fit width, limit used up, no outline")
+            << winOptions("Limited", "2", "1", "2", "2", "2", "s", "-1", "9") << 2 << false
+            << QStringList{"title Limited", "outline 0 font 9", "print 0"};
+        QTest::newRow("one print left")
+            << winOptions("Limited", "2", "1", "2", "2", "2", "s", "5", "9") << 1 << true
+            << QStringList{"print 1"};
+        QTest::newRow("no winoptions.dll") << QStringList{} << 0 << true
+                                           << QStringList{"title nowin", "status ", "outline 6 font 8", "print 0"};
+    }
+    void windowFollowsOptionFiles()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, printsMade);
+        QFETCH(bool, withOutline);
+        QFETCH(QStringList, expect);
+        const QString name = options.isEmpty() ? "nowin" : "doc";
+        testing::TestPdfSpec spec;
+        spec.pages = 6;
+        spec.outline = withOutline;
+        const QString exe = buildOutput(name, testing::MakeTestPdf(spec), options);
+        QVERIFY(!exe.isEmpty());
+
+        const QString tmp = p("tmp-" + QString::number(qHash(QTest::currentDataTag())));
+        const QString config = p("config-" + QString::number(qHash(QTest::currentDataTag())));
+        if (printsMade) {
+            player::PrintCountStore store(config + "/zelmora/folioforge-player.ini");
+            for (int i = 0; i < printsMade; ++i)
+                store.add(kId);
+        }
+        const Run r = run(exe, tmp, config);
+        QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
+        QVERIFY2(r.state.contains("done"), qPrintable(r.lines.join('\n')));
+        for (const QString& e : expect)
+            QVERIFY2(r.lines.contains(e), qPrintable("missing '" + e + "' in\n" + r.lines.join('\n')));
+        if (!expect.contains("open https://example.org/bye"))
+            QVERIFY(!r.state.contains("open"));
+
+        // The zoom mode is the one line 15 asked for, and it fits as it should.
+        const QString view = options.value(14, "-1");
+        const QString mode = view == "0" ? "actual" : view == "1" ? "whole" : "fit";
+        QCOMPARE(r.state.value("zoom").section(' ', 0, 0), mode);
+        const double zoom = r.state.value("zoom").section(' ', 1).toDouble();
+        if (mode == "actual")
+            QCOMPARE(zoom, 1.0);
+        else
+            QVERIFY(zoom > 0.1 && zoom < 5);
+
+        // The first page was rendered, while the window was built, at the scale it shows at.
+        const QString keys = r.state.value("first_key");
+        QCOMPARE(keys.section(' ', 1, 1), keys.section(' ', 3, 3));
+
+        // The working folder existed while running and is gone afterwards.
+        QVERIFY(r.state.value("workfolder").startsWith(tmp));
+        QVERIFY(!QFileInfo::exists(r.state.value("workfolder")));
+        QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    void hiDpiRendersSharp()
+    {
+        // Actual size on a screen of pixel ratio 2: pages render at twice 96 dpi.
+        const QString exe = buildOutput("hidpi", testing::MakeTestPdf({}),
+                                        winOptions("T", "0", "1", "2", "2", "2", "", "0", "8"));
+        const Run r = run(exe, p("tmp-hidpi"), p("config-hidpi"), {"QT_SCALE_FACTOR=2"});
+        QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
+        QCOMPARE(r.state.value("render_dpi"), QString("192.000"));
+        QCOMPARE(r.state.value("first_key"), QString("predicted 2667 shown 2667"));
+    }
+
+    void damagedOutputsShowAnError_data()
+    {
+        QTest::addColumn<QString>("damage");
+        for (const char* d : {"bare player", "cut 1", "cut 10", "cut 25", "cut to pdf", "cut to stub", "noise tail",
+                              "lying directory", "lying pdf trailer", "garbage pdf", "empty pdf", "damaged entry",
+                              "encrypted-looking pdf"})
+            QTest::newRow(d) << QString(d);
+    }
+    void damagedOutputsShowAnError()
+    {
+        QFETCH(QString, damage);
+        const QString good = buildOutput("good", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+        QVERIFY(!good.isEmpty());
+        const QByteArray all = readAll(good);
+        const QByteArray stub = readAll(FF_PLAYER_PATH);
+        PackageReader reader;
+        QVERIFY(reader.open(good));
+        const qint64 spkg = reader.entries().first().offset;
+        QByteArray bad;
+        QRandomGenerator rng(7);
+        auto noise = [&](int n) {
+            QByteArray b(n, '\0');
+            for (auto& c : b)
+                c = char(rng.generate());
+            return b;
+        };
+        QString exe = p("bad.exe");
+        if (damage == "bare player") {
+            bad = stub;
+        } else if (damage.startsWith("cut ") && damage[4].isDigit()) {
+            bad = all.left(all.size() - damage.mid(4).toInt());
+        } else if (damage == "cut to pdf") {
+            bad = all.left(spkg);
+        } else if (damage == "cut to stub") {
+            bad = all.left(reader.pdfOffset() + 100);
+        } else if (damage == "noise tail") {
+            bad = stub + noise(5000);
+        } else if (damage == "lying directory") {
+            bad = stub + noise(100) + package::int64Bytes(1LL << 40) + "zsf\x01" + package::int64Bytes(0);
+        } else if (damage == "lying pdf trailer") {
+            bad = all;
+            const QByteArray huge = package::int64Bytes(all.size() * 2);
+            bad.replace(spkg - 8, 8, huge);
+        } else if (damage == "garbage pdf" || damage == "empty pdf" || damage == "encrypted-looking pdf") {
+            const QByteArray pdf = damage == "garbage pdf" ? noise(20000)
+                                   : damage == "empty pdf" ? QByteArray()
+                                                           : QByteArray("%PDF-1.4\n1 0 obj << /Encrypt 2 0 R >> endobj\n%%EOF\n");
+            exe = buildOutput("garbage", pdf, winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+            bad = readAll(exe);
+        } else if (damage == "damaged entry") {
+            bad = all;
+            const auto* e = reader.find("option\\winoptions.dll");
+            QVERIFY(e);
+            for (int i = 10; i < 14; ++i)
+                bad[qsizetype(e->offset + i)] = char(bad[qsizetype(e->offset + i)] ^ 0x5A);
+        }
+        QVERIFY(damage == "empty pdf" || !bad.isEmpty());
+        if (exe == p("bad.exe")) {
+            writeFile(exe, bad);
+            QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        }
+        const QString tmp = p("tmp-bad");
+        const Run r = run(exe, tmp, p("config-bad"));
+        QVERIFY2(!r.crashed, "the player crashed");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.state.contains("error") && !r.state.value("error").isEmpty(), qPrintable(r.lines.join('\n')));
+        QVERIFY(!r.state.contains("done"));
+        QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    void terminationStillRemovesWorkFolder()
+    {
+        const QString exe = buildOutput("term", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+        const QString tmp = p("tmp-term");
+        QDir().mkpath(tmp);
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", tmp);
+        env.insert("XDG_CONFIG_HOME", p("config-term"));
+        env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        proc.setProcessEnvironment(env);
+        proc.start(exe, {});
+        QVERIFY(proc.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::Dirs).size(), 1, 20000);
+        QTest::qWait(300);
+        proc.terminate(); // SIGTERM
+        QVERIFY(proc.waitForFinished(20000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayerE2e)
+#include "test_player_e2e.moc"
