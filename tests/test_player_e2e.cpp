@@ -3,6 +3,8 @@
 // window read back through the state hook. Damaged outputs end in an error.
 #include "conversion/PackageFormat.h"
 #include "conversion/PackageReader.h"
+#include "conversion/Unit2.h"
+#include "resources/CarriedStub.h"
 #include "player/PrintCountStore.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
@@ -178,6 +180,42 @@ private slots:
         QVERIFY(r.state.value("workfolder").startsWith(tmp));
         QVERIFY(!QFileInfo::exists(r.state.value("workfolder")));
         QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    // The whole chain: settings -> conversion job -> output -> player window.
+    void convertedByTheJob()
+    {
+        class QuietView : public JobView {
+            void setStatus(const QString&) override {}
+            void setProgress(int32_t, int32_t) override {}
+            void setPercent(const QString&) override {}
+            void pump() override {}
+            void showError(const QString& m) override { QFAIL(qPrintable(m)); }
+        } view;
+        registerCarriedStub();
+        testing::TestPdfSpec spec;
+        spec.pages = 6;
+        spec.outline = true;
+        QDir().mkpath(p("job"));
+        const QString pdf = p("job/Handbook.pdf");
+        writeFile(pdf, testing::MakeTestPdf(spec));
+        ConversionSettings s;
+        s.apptitle = QStringLiteral(" - Edition 2");
+        s.statustext = QStringLiteral("Read me");
+        s.allowprint = true;
+        s.pdfopenmode = 1;
+        s.outlinefontsize = 12;
+        s.allowfullscreen = true;
+        ConversionJob job(s, view);
+        job.RunConversion(pdf, p("job/Handbook.exe"));
+        QVERIFY(job.t);
+        const Run r = run(p("job/Handbook.exe"), p("job/tmp"), p("job/config"));
+        QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
+        for (const QString& e : {QStringLiteral("title Handbook - Edition 2"), QStringLiteral("status Read me"),
+                                 QStringLiteral("pages 6"), QStringLiteral("outline 6 font 12"), QStringLiteral("print 1"),
+                                 QStringLiteral("fullscreen 1"), QStringLiteral("navigate 0")})
+            QVERIFY2(r.lines.contains(e), qPrintable("missing '" + e + "' in\n" + r.lines.join('\n')));
+        QCOMPARE(r.state.value("zoom").section(' ', 0, 0), QStringLiteral("whole"));
     }
 
     void hiDpiRendersSharp()
