@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 using namespace ff;
 using fftest::randomBytes;
