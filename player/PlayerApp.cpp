@@ -263,7 +263,9 @@ int RunPlayer(QApplication& app)
     PlayerWindow window(package.options, std::move(doc), package.pdf, &printCounts, appName, std::move(renderer));
     if (!window.isReady())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
-    app.setWindowIcon(platform::loadOwnWindowIcon(self, package.reader.stubSize()));
+    // The icon is not needed for the first picture; it follows right after.
+    const int64_t imageEnd = package.reader.stubSize();
+    QTimer::singleShot(0, &app, [&app, self, imageEnd] { app.setWindowIcon(platform::loadOwnWindowIcon(self, imageEnd)); });
     std::unique_ptr<ClipboardGuard> clipboardGuard;
     if (package.options.blockScreenCopies)
         clipboardGuard = std::make_unique<ClipboardGuard>();
