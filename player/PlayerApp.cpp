@@ -189,6 +189,7 @@ private:
         append("print " + QString::number(print && print->isVisible() && print->isEnabled() ? 1 : 0));
         append("navigate " + QString::number(visible("actionNavigate")));
         append("fullscreen " + QString::number(visible("actionFullScreen")));
+        append("icon " + QString::fromLatin1(platform::iconFingerprint(w->windowIcon())));
         append("workfolder " + folder);
         append("render_dpi " + QString::number(v->devicePixelsPerPoint() * 72.0, 'f', 3));
         append("firstpage_ns " + QString::number(m_firstPageNs));

@@ -206,6 +206,8 @@ private slots:
         s.pdfopenmode = 1;
         s.outlinefontsize = 12;
         s.allowfullscreen = true;
+        s.useicon = true;
+        s.iconfile = QStringLiteral(FF_TEST_DATA "/two-images-png.ico");
         ConversionJob job(s, view);
         job.RunConversion(pdf, p("job/Handbook.exe"));
         QVERIFY(job.t);
@@ -216,6 +218,8 @@ private slots:
                                  QStringLiteral("fullscreen 1"), QStringLiteral("navigate 0")})
             QVERIFY2(r.lines.contains(e), qPrintable("missing '" + e + "' in\n" + r.lines.join('\n')));
         QCOMPARE(r.state.value("zoom").section(' ', 0, 0), QStringLiteral("whole"));
+        // The chosen icon is the window's icon.
+        QVERIFY2(r.state.value("icon").startsWith(QStringLiteral("32x32 ")), qPrintable(r.state.value("icon")));
     }
 
     void hiDpiRendersSharp()
