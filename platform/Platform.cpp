@@ -122,6 +122,7 @@ ExclusiveFile::~ExclusiveFile() { close(); }
 bool ExclusiveFile::open(const QString& path, Mode mode)
 {
     close();
+    m_inUse = false;
     int flags = O_CLOEXEC;
     switch (mode) {
     case ReadOnly: flags |= O_RDONLY; break;
@@ -142,6 +143,7 @@ bool ExclusiveFile::open(const QString& path, Mode mode)
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         m_error = QStringLiteral("The file is in use by another process");
+        m_inUse = true;
         ::close(fd);
         return false;
     }

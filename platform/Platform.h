@@ -59,6 +59,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     const QString& errorString() const { return m_error; }
+    // The last open failed because another process holds the file.
+    bool inUse() const { return m_inUse; }
 
     int64_t size() const;                 // -1 on error
     bool seek(int64_t pos);
@@ -72,6 +74,7 @@ public:
 private:
     int m_fd = -1;
     QString m_error;
+    bool m_inUse = false;
 };
 
 // ---- Shell ------------------------------------------------------------------

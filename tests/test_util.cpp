@@ -84,6 +84,10 @@ private slots:
         QVERIFY(IsFileLocked(path("held")));
         holder.close();
         QVERIFY(!IsFileLocked(path("held")));
+        // A file we may only read (read-only even for root) is not in use by anyone.
+        const QString readOnly = QStringLiteral("/proc/sys/kernel/osrelease");
+        if (QFileInfo::exists(readOnly))
+            QVERIFY(!IsFileLocked(readOnly));
     }
     void deleteTree()
     {

@@ -83,7 +83,13 @@ bool IsFileLocked(const QString& path)
     if (!fi.exists())
         return false;
     pf::ExclusiveFile f;
-    return !f.open(path, pf::ExclusiveFile::ReadWrite);
+    if (f.open(path, pf::ExclusiveFile::ReadWrite))
+        return false;
+    if (f.inUse())
+        return true;
+    // Not writable for us (read-only file or medium) is not "in use": only a
+    // lock held elsewhere is.
+    return !f.open(path, pf::ExclusiveFile::ReadOnly) && f.inUse();
 }
 
 int32_t FileSizeOf(const QString& path)
