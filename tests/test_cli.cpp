@@ -5,6 +5,7 @@
 #include "settings/DefaultsStore.h"
 
 #include <QProcess>
+#include <csignal>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +126,24 @@ private slots:
         job.RunConversion(pdf1, d(QStringLiteral("direct/First.exe")));
         QVERIFY(job.t);
         QCOMPARE(comparable(d(QStringLiteral("direct/First.exe"))), comparable(out + QStringLiteral("/First.exe")));
+    }
+
+    void interruptLeavesNothing()
+    {
+        const QString out = d(QStringLiteral("out3"));
+        QDir().mkpath(out);
+        const QString pdf = writeFile(d(QStringLiteral("in/Large.pdf")), fftest::randomBytes(256 << 20));
+        QProcess p;
+        p.start(QStringLiteral(FF_CONVERT_PATH), {QStringLiteral("-q"), QStringLiteral("-d"), d(QStringLiteral("none")),
+                                                  QStringLiteral("-o"), out, pdf});
+        QVERIFY(p.waitForStarted());
+        // Interrupt once the output is being written.
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty(), 20000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 130);
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QFile::remove(pdf);
     }
 
     void refusalsExitWithFailure()
