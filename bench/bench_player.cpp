@@ -59,17 +59,17 @@ int main(int argc, char** argv)
     // "--keep <folder>": leave the PDF and the output there, for profiling.
     const bool keep = argc == 3 && qstrcmp(argv[1], "--keep") == 0;
     const QDir dir(keep ? QString::fromLocal8Bit(argv[2]) : tmp.path());
-    ff::testing::TestPdfSpec spec;
-    spec.pages = 50;
-    spec.imageBytesPerPage = 1LL << 20;
-    const QByteArray pdf = ff::testing::MakeTestPdf(spec);
+    ff::testing::TestPdfLayout layout;
+    layout.pages = 50;
+    layout.imageBytesPerPage = 1LL << 20;
+    const QByteArray pdf = ff::testing::MakeTestPdf(layout);
     const QString pdfPath = dir.filePath(QStringLiteral("big.pdf"));
     {
         QFile f(pdfPath);
         f.open(QIODevice::WriteOnly);
         f.write(pdf);
     }
-    ff::testing::TestOutputSpec out;
+    ff::testing::TestOutputContents out;
     out.pdf = pdf;
     out.winOptions = {"Bench", "0", "0", "1", "2", "", "1", "2", "2", "2", "", "00112233445566778899AABBCCDDEEFF",
                       "2", "", "-1", "8"};
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         std::printf("could not build the output\n");
         return 1;
     }
-    std::printf("PDF: %.1f MB, %d pages; output: %.1f MB\n", pdf.size() / 1048576.0, spec.pages,
+    std::printf("PDF: %.1f MB, %d pages; output: %.1f MB\n", pdf.size() / 1048576.0, layout.pages,
                 QFile(exe).size() / 1048576.0);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(outDir);
     QTemporaryDir work;
-    ff::testing::TestPdfSpec pdf;
+    ff::testing::TestPdfLayout pdf;
     pdf.pages = 12;
     const QByteArray doc = ff::testing::MakeTestPdf(pdf);
     struct View {
@@ -27,12 +27,12 @@ int main(int argc, char** argv)
     int failures = 0;
     for (const View& v : {View{"0", "player-actual-size.png"}, View{"1", "player-whole-page.png"},
                           View{"-1", "player-fit-width.png"}}) {
-        ff::testing::TestOutputSpec spec;
-        spec.pdf = doc;
-        spec.winOptions = {"Annual Report 2026 - Zelmora", "0", "0", "1", "2", "", "1", "1", "1", "2",
+        ff::testing::TestOutputContents contents;
+        contents.pdf = doc;
+        contents.winOptions = {"Annual Report 2026 - Zelmora", "0", "0", "1", "2", "", "1", "1", "1", "2",
                            "https://example.com", "00112233445566778899AABBCCDDEEFF", "2",
                            "Sample document made with Zelmora Folioforge Pro", v.line15, "10"};
-        const QString exe = ff::testing::BuildTestOutput(work.path(), QStringLiteral("Report"), spec);
+        const QString exe = ff::testing::BuildTestOutput(work.path(), QStringLiteral("Report"), contents);
         const QString png = QDir(outDir).absoluteFilePath(QLatin1String(v.file));
         const QString state = work.filePath(QStringLiteral("state.txt"));
         QProcess proc;

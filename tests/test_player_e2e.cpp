@@ -51,11 +51,11 @@ class TestPlayerE2e : public QObject {
     // leaves winoptions.dll out of the package.
     QString buildOutput(const QString& name, const QByteArray& pdf, const QStringList& options)
     {
-        testing::TestOutputSpec spec;
-        spec.pdf = pdf;
-        spec.winOptions = options;
-        spec.browserSwitches[5] = kId;
-        return testing::BuildTestOutput(p("out"), name, spec);
+        testing::TestOutputContents contents;
+        contents.pdf = pdf;
+        contents.winOptions = options;
+        contents.browserSwitches[5] = kId;
+        return testing::BuildTestOutput(p("out"), name, contents);
     }
 
     // Qt's own runtime folder, kept out of the temporary folder under watch.
@@ -141,10 +141,10 @@ private slots:
         QFETCH(bool, withOutline);
         QFETCH(QStringList, expect);
         const QString name = options.isEmpty() ? "nowin" : "doc";
-        testing::TestPdfSpec spec;
-        spec.pages = 6;
-        spec.outline = withOutline;
-        const QString exe = buildOutput(name, testing::MakeTestPdf(spec), options);
+        testing::TestPdfLayout layout;
+        layout.pages = 6;
+        layout.outline = withOutline;
+        const QString exe = buildOutput(name, testing::MakeTestPdf(layout), options);
         QVERIFY(!exe.isEmpty());
 
         const QString tmp = p("tmp-" + QString::number(qHash(QTest::currentDataTag())));
@@ -193,12 +193,12 @@ private slots:
             void showError(const QString& m) override { QFAIL(qPrintable(m)); }
         } view;
         registerCarriedStub();
-        testing::TestPdfSpec spec;
-        spec.pages = 6;
-        spec.outline = true;
+        testing::TestPdfLayout layout;
+        layout.pages = 6;
+        layout.outline = true;
         QDir().mkpath(p("job"));
         const QString pdf = p("job/Handbook.pdf");
-        writeFile(pdf, testing::MakeTestPdf(spec));
+        writeFile(pdf, testing::MakeTestPdf(layout));
         ConversionSettings s;
         s.apptitle = QStringLiteral(" - Edition 2");
         s.statustext = QStringLiteral("Read me");

@@ -30,9 +30,9 @@ class TestPlayerUi : public QObject {
     QStringList opened;
     std::unique_ptr<PrintCountStore> store;
 
-    std::unique_ptr<PlayerWindow> open(const PlayerOptions& o, const testing::TestPdfSpec& spec = {})
+    std::unique_ptr<PlayerWindow> open(const PlayerOptions& o, const testing::TestPdfLayout& layout = {})
     {
-        const QByteArray pdf = testing::MakeTestPdf(spec);
+        const QByteArray pdf = testing::MakeTestPdf(layout);
         const PdfSource source = PdfSource::fromBytes(pdf);
         auto w = std::make_unique<PlayerWindow>(o, OpenDocument(source), source, store.get(), QStringLiteral("fallback"));
         w->resize(900, 700);
@@ -104,9 +104,9 @@ private slots:
     {
         PlayerOptions o;
         o.initialView = ZoomMode::WholePage;
-        testing::TestPdfSpec spec;
-        spec.pages = 8;
-        auto w = open(o, spec);
+        testing::TestPdfLayout layout;
+        layout.pages = 8;
+        auto w = open(o, layout);
         QVERIFY(w);
         PageView* v = w->pageView();
         auto* box = w->findChild<QSpinBox*>("pageBox");
@@ -144,10 +144,10 @@ private slots:
         PlayerOptions o;
         o.initialView = ZoomMode::FitWidth;
         o.outlineFontSize = 13;
-        testing::TestPdfSpec spec;
-        spec.pages = 6;
-        spec.linkAddress = QStringLiteral("example.com/more");
-        auto w = open(o, spec);
+        testing::TestPdfLayout layout;
+        layout.pages = 6;
+        layout.linkAddress = QStringLiteral("example.com/more");
+        auto w = open(o, layout);
         QVERIFY(w);
         PageView* v = w->pageView();
         QTreeWidget* tree = w->outlineTree();
@@ -183,10 +183,10 @@ private slots:
 
     void unsafeLinksAndNoOutline()
     {
-        testing::TestPdfSpec spec;
-        spec.outline = false;
-        spec.linkAddress = QStringLiteral("file:///bin/sh");
-        auto w = open(PlayerOptions{}, spec);
+        testing::TestPdfLayout layout;
+        layout.outline = false;
+        layout.linkAddress = QStringLiteral("file:///bin/sh");
+        auto w = open(PlayerOptions{}, layout);
         QVERIFY(w);
         QVERIFY(w->outlineTree()->isHidden());
         w->pageView()->followLink(w->pageView()->linksOf(1).value(0));
@@ -199,9 +199,9 @@ private slots:
         o.allowPrint = true;
         o.maxPrints = 2;
         o.printCountKey = QStringLiteral("ABCDEF0123456789ABCDEF0123456789");
-        testing::TestPdfSpec spec;
-        spec.pages = 3;
-        auto w = open(o, spec);
+        testing::TestPdfLayout layout;
+        layout.pages = 3;
+        auto w = open(o, layout);
         QVERIFY(w);
         QAction* print = action(w.get(), "actionPrint");
         QVERIFY(print->isVisible() && print->isEnabled());
@@ -306,10 +306,10 @@ private slots:
     {
         PlayerOptions o;
         o.initialView = ZoomMode::FitWidth;
-        testing::TestPdfSpec spec;
-        spec.pages = 500;
-        spec.outline = false;
-        auto w = open(o, spec);
+        testing::TestPdfLayout layout;
+        layout.pages = 500;
+        layout.outline = false;
+        auto w = open(o, layout);
         QVERIFY(w);
         PageView* v = w->pageView();
         QCOMPARE(v->pageCount(), 500);

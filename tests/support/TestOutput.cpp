@@ -16,7 +16,7 @@ QByteArray CrLfLines(const QStringList& lines)
     return b;
 }
 
-QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputSpec& spec)
+QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputContents& contents)
 {
     registerCarriedStub();
     const QString staging = folder + "/" + name + "-staging";
@@ -38,9 +38,9 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
         return true;
     };
     const QString pdf = staging + "/" + name + ".pdf";
-    if (!write(name + ".pdf", spec.pdf) || !add("winsetbrower.dll", CrLfLines(spec.browserSwitches)) ||
+    if (!write(name + ".pdf", contents.pdf) || !add("winsetbrower.dll", CrLfLines(contents.browserSwitches)) ||
         !add("wateroptions.dll", CrLfLines({"0"})) ||
-        (!spec.winOptions.isEmpty() && !add("winoptions.dll", CrLfLines(spec.winOptions))) ||
+        (!contents.winOptions.isEmpty() && !add("winoptions.dll", CrLfLines(contents.winOptions))) ||
         !add("trmacke1.dll", CrLfLines({"0"})) || !add("trmacke2.dll", CrLfLines({"0"})) || !add("addias.dll", ""))
         return {};
     if (!AppendPdfSection(pdf, target) || !AppendPackage(target, sources, &names))

@@ -10,7 +10,7 @@ namespace ff::testing {
 // Lines joined with CR LF after every line, UTF-8 (the player's ANSI page).
 QByteArray CrLfLines(const QStringList& lines);
 
-struct TestOutputSpec {
+struct TestOutputContents {
     QByteArray pdf;
     QStringList winOptions;      // empty: no winoptions.dll in the package
     QStringList browserSwitches = {"~~~~~.pdf", "", "0", "0", "0", "00112233445566778899AABBCCDDEEFF", "0", "0"};
@@ -18,6 +18,6 @@ struct TestOutputSpec {
 
 // Writes <folder>/<name>.exe (staging files go to <folder>/<name>-staging).
 // Returns its path, or an empty string when a step failed.
-QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputSpec& spec);
+QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputContents& contents);
 
 } // namespace ff::testing

@@ -99,37 +99,37 @@ QByteArray pageContent(int page, int pages, QSizeF size, bool withImage, double 
 
 } // namespace
 
-QByteArray MakeTestPdf(const TestPdfSpec& spec)
+QByteArray MakeTestPdf(const TestPdfLayout& layout)
 {
     Writer pdf;
-    const int pages = std::max(1, spec.pages);
+    const int pages = std::max(1, layout.pages);
     const int catalog = pdf.reserve(), pagesObj = pdf.reserve(), fontRegular = pdf.reserve(),
               fontBold = pdf.reserve();
-    const int outlines = spec.outline ? pdf.reserve() : 0;
+    const int outlines = layout.outline ? pdf.reserve() : 0;
     QVector<int> pageIds, contentIds, imageIds;
     for (int i = 0; i < pages; ++i) {
         pageIds.append(pdf.reserve());
         contentIds.append(pdf.reserve());
-        imageIds.append(spec.imageBytesPerPage > 0 ? pdf.reserve() : 0);
+        imageIds.append(layout.imageBytesPerPage > 0 ? pdf.reserve() : 0);
     }
-    const double w = spec.pageSize.width(), h = spec.pageSize.height();
+    const double w = layout.pageSize.width(), h = layout.pageSize.height();
 
     pdf.object(fontRegular, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
     pdf.object(fontBold, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
 
     // Image size: 3 bytes a pixel, 1000 pixels a row.
     const int imgW = 1000;
-    const int imgH = spec.imageBytesPerPage > 0 ? int(std::max<qint64>(1, spec.imageBytesPerPage / (3 * imgW))) : 0;
+    const int imgH = layout.imageBytesPerPage > 0 ? int(std::max<qint64>(1, layout.imageBytesPerPage / (3 * imgW))) : 0;
     const double imageH = imgH ? std::min(h / 2.5, (w - 112) * imgH / imgW) : 0;
 
     for (int i = 0; i < pages; ++i) {
         QByteArray annots;
-        if (spec.links && i == 0 && pages > 1) {
+        if (layout.links && i == 0 && pages > 1) {
             annots = " /Annots [<< /Type /Annot /Subtype /Link /Rect [56 " + num(h - 150) + " 300 " + num(h - 120) +
                      "] /Border [0 0 0] /Dest [" + Writer::ref(pageIds.last()) + " /XYZ 0 " + num(h) + " 0] >>]";
-        } else if (spec.links && i == 1) {
+        } else if (layout.links && i == 1) {
             annots = " /Annots [<< /Type /Annot /Subtype /Link /Rect [56 " + num(h - 150) + " 300 " + num(h - 120) +
-                     "] /Border [0 0 0] /A << /S /URI /URI " + escape(spec.linkAddress) + " >> >>]";
+                     "] /Border [0 0 0] /A << /S /URI /URI " + escape(layout.linkAddress) + " >> >>]";
         }
         QByteArray resources = "/Resources << /Font << /F1 " + Writer::ref(fontRegular) + " /F2 " +
                                Writer::ref(fontBold) + " >>";
@@ -139,7 +139,7 @@ QByteArray MakeTestPdf(const TestPdfSpec& spec)
         pdf.object(pageIds[i], "<< /Type /Page /Parent " + Writer::ref(pagesObj) + " /MediaBox [0 0 " + num(w) + " " +
                                    num(h) + "] " + resources + " /Contents " + Writer::ref(contentIds[i]) + annots +
                                    " >>");
-        pdf.stream(contentIds[i], "", pageContent(i, pages, spec.pageSize, imageIds[i] != 0, imageH, quint32(i + 1)));
+        pdf.stream(contentIds[i], "", pageContent(i, pages, layout.pageSize, imageIds[i] != 0, imageH, quint32(i + 1)));
         if (imageIds[i]) {
             QByteArray noise(qsizetype(imgW) * imgH * 3, '\0');
             QRandomGenerator rng(quint32(1000 + i));
@@ -155,7 +155,7 @@ QByteArray MakeTestPdf(const TestPdfSpec& spec)
         kids += Writer::ref(id) + " ";
     pdf.object(pagesObj, "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
 
-    if (spec.outline) {
+    if (layout.outline) {
         // One item per page; the first has a child pointing half-way down page 1.
         QVector<int> items;
         for (int i = 0; i < pages; ++i)
@@ -178,7 +178,7 @@ QByteArray MakeTestPdf(const TestPdfSpec& spec)
                                  Writer::ref(items.last()) + " /Count " + QByteArray::number(pages + 1) + " >>");
     }
     pdf.object(catalog, "<< /Type /Catalog /Pages " + Writer::ref(pagesObj) +
-                            (spec.outline ? " /Outlines " + Writer::ref(outlines) + " /PageMode /UseOutlines" : "") +
+                            (layout.outline ? " /Outlines " + Writer::ref(outlines) + " /PageMode /UseOutlines" : "") +
                             " >>");
     return pdf.finish(catalog);
 }

@@ -7,7 +7,7 @@
 
 namespace ff::testing {
 
-struct TestPdfSpec {
+struct TestPdfLayout {
     int pages = 5;
     QSizeF pageSize{612, 792};  // points
     bool outline = true;        // "Chapter n" per page, a nested "Section 1.1"
@@ -16,6 +16,6 @@ struct TestPdfSpec {
     qint64 imageBytesPerPage = 0; // raw RGB noise drawn on every page
 };
 
-QByteArray MakeTestPdf(const TestPdfSpec& spec);
+QByteArray MakeTestPdf(const TestPdfLayout& layout);
 
 } // namespace ff::testing
