@@ -23,7 +23,8 @@ void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().
 // Draws a one-line progress bar on a terminal; prints nothing otherwise.
 class TerminalView : public ff::JobView {
 public:
-    TerminalView(ff::ConversionJob*& job, bool bar) : m_job(job), m_bar(bar) {}
+    explicit TerminalView(bool bar) : m_bar(bar) {}
+    ff::ConversionJob* job = nullptr; // cancelled on an interrupt
     void setStatus(const QString& text) override
     {
         if (!text.isEmpty())
@@ -49,8 +50,8 @@ public:
     }
     void pump() override
     {
-        if (g_interrupted && m_job)
-            m_job->cancel();
+        if (g_interrupted && job)
+            job->cancel();
     }
     void showError(const QString& message) override
     {
@@ -66,7 +67,6 @@ public:
     }
 
 private:
-    ff::ConversionJob*& m_job;
     bool m_bar;
     bool m_drawn = false;
     QString m_name, m_percent;
@@ -83,10 +83,9 @@ public:
     void outputFolderClick() override {}
     ff::JobOutcome runJob(const QString& sourcefile, const QString& targetfile) override
     {
-        ff::ConversionJob* current = nullptr;
-        TerminalView view(current, m_bar);
+        TerminalView view(m_bar);
         ff::ConversionJob job(m_settings, view);
-        current = &job;
+        view.job = &job;
         job.RunConversion(sourcefile, targetfile);
         view.finishLine();
         if (g_interrupted)

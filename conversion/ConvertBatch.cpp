@@ -18,11 +18,6 @@ QString badName(const QString& path)
     return QStringLiteral("File ") + path +
            QStringLiteral(" has a name with \"|\" or a line break, which cannot be packaged, please rename it!");
 }
-bool fileExists(const QString& path)
-{
-    const QFileInfo fi(path);
-    return fi.exists() && !fi.isDir();
-}
 } // namespace
 
 QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
@@ -64,7 +59,7 @@ BatchResult ConvertBatch(BatchHost& host)
         return BatchResult::Refused;
     }
     for (const QString& source : s.sourcefiles) {
-        if (!fileExists(source))
+        if (!NamesExistingFile(source))
             return refuse(missing(source));
         if (IsFileLocked(source))
             return refuse(locked(source));
@@ -75,7 +70,7 @@ BatchResult ConvertBatch(BatchHost& host)
             return refuse(locked(target));
     }
     for (const QString& file : s.additionalfiles) {
-        if (!fileExists(file))
+        if (!NamesExistingFile(file))
             return refuse(missing(file));
         if (IsFileLocked(file))
             return refuse(locked(file));

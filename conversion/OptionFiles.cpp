@@ -8,7 +8,6 @@ namespace ff::options {
 namespace {
 QString flag10(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 QString flag12(bool on) { return on ? QStringLiteral("1") : QStringLiteral("2"); }
-QString colourHex(int32_t c) { return QString::number(uint32_t(c), 16).toUpper().rightJustified(8, QLatin1Char('0')); }
 } // namespace
 
 QString OptionArchiveName(const char* fileName) { return QLatin1String(kOptionFolder) + QLatin1String(fileName); }
@@ -138,7 +137,7 @@ QStringList WaterOptionsLines(const ConversionSettings& s)
                 s.waterheight1.text,
                 flag10(s.waterbacktransparent),
                 FontToDescriptor(s.waterfont),
-                colourHex(s.watercolor),
+                ColourToHex(s.watercolor),
                 QString::number(s.waterstringlocation),
                 flag10(s.waterappearcycle),
                 QString::number(s.waterstringlocationher),

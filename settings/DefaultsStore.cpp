@@ -64,7 +64,6 @@ namespace {
 
 QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 QString num(int32_t v) { return QString::number(v); }
-QString colourHex(int32_t c) { return QString::number(uint32_t(c), 16).toUpper().rightJustified(8, QLatin1Char('0')); }
 
 json::ObjectWriter imageDetails(const ImageDetails& d)
 {
@@ -161,14 +160,7 @@ public:
         QString t;
         if (!text(name, t))
             return false;
-        t = t.left(8);
-        bool ok = !t.isEmpty();
-        for (QChar c : t)
-            ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
-        if (!ok)
-            return false;
-        target = int32_t(t.toUInt(nullptr, 16));
-        return true;
+        return ParseHex32(t.left(8), target);
     }
 
 private:
@@ -308,7 +300,7 @@ QString DefaultsText(DefaultsPage page, const ConversionSettings& s)
             .add(key::waterstringlocationher, num(s.waterstringlocationher))
             .add(key::waterstringlocationver, num(s.waterstringlocationver))
             .add(key::waterfont, FontToDescriptor(s.waterfont))
-            .add(key::watercolor, colourHex(s.watercolor));
+            .add(key::watercolor, ColourToHex(s.watercolor));
         break;
     case DefaultsPage::ExcludeApp:
         w.add(key::excludeapps, s.excludeapps)

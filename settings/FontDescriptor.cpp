@@ -10,17 +10,14 @@ QString hex(int64_t value, int width)
     return QString::number(uint32_t(value), 16).toUpper().rightJustified(width, QLatin1Char('0'));
 }
 
-// Reads a hexadecimal field; an 8-digit field is a 32-bit two's complement.
+// Reads a hexadecimal field.
 int32_t field(const QString& d, int pos1, int width)
 {
     const QString text = d.mid(pos1 - 1, width);
-    bool ok = !text.isEmpty();
-    for (QChar c : text)
-        ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
-    const uint32_t v = ok ? text.toUInt(&ok, 16) : 0;
-    if (!ok)
+    int32_t v = 0;
+    if (!ParseHex32(text, v))
         throw FontFormatError(QStringLiteral("'$%1' is not a valid integer value").arg(text).toStdString());
-    return int32_t(v);
+    return v;
 }
 
 // size × ppi / 72, rounded to nearest with halves away from zero.
@@ -31,6 +28,19 @@ int32_t scaleRounded(int64_t a, int64_t b)
     return int32_t(n < 0 ? -q : q);
 }
 } // namespace
+
+QString ColourToHex(int32_t colour) { return hex(colour, 8); }
+
+bool ParseHex32(const QString& text, int32_t& value)
+{
+    if (text.isEmpty() || text.size() > 8)
+        return false;
+    for (QChar c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    value = int32_t(text.toUInt(nullptr, 16));
+    return true;
+}
 
 void FontRecord::setSize(int32_t points) { height = -scaleRounded(points, pixelsPerInch); size = points; }
 

@@ -31,6 +31,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A colour as exactly 8 upper-case hexadecimal digits (two's complement when negative).
+QString ColourToHex(int32_t colour);
+// 1 to 8 hexadecimal digits, either case; 8 digits read as a 32-bit two's complement.
+bool ParseHex32(const QString& text, int32_t& value);
+
 QString FontToDescriptor(const FontRecord& font);
 // Applies the descriptor field by field; on a bad field the earlier ones stay applied.
 void DescriptorToFont(const QString& descriptor, FontRecord& font);

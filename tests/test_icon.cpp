@@ -17,23 +17,16 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 using namespace ff;
+using fftest::readFile;
+using fftest::writeFile;
 namespace res = ff::platform;
 
 namespace {
 const QString kData = QStringLiteral(FF_TEST_DATA);
 
-QByteArray readAll(const QString& p)
-{
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeFile(const QString& p, const QByteArray& b)
-{
-    QFile f(p);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
 uint16_t le16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
 uint32_t le32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 void set16(QByteArray& b, qsizetype at, uint16_t v) { qToLittleEndian<quint16>(v, b.data() + at); }
@@ -195,7 +188,7 @@ private slots:
     void checksBeforeTheUpdate()
     {
         const QString exe = copyFixture("pe64-icon3.exe", "limits.exe");
-        const QByteArray before = readAll(exe);
+        const QByteArray before = readFile(exe);
         const QByteArray exact = makeIcon({QByteArray(kMaxIconFileSize - 22, 'i')});
         QCOMPARE(exact.size(), kMaxIconFileSize);
         writeFile(p("big.ico"), exact + "x");
@@ -204,7 +197,7 @@ private slots:
         QCOMPARE(replaceError(exe, p("bad.ico")), QString("Resource update error: [] Icon file is invalid"));
         writeFile(p("mz.ico"), "MZ" + makeIcon({}).mid(2));
         QCOMPARE(replaceError(exe, p("mz.ico")), QString("Resource update error: [] Icon file is invalid"));
-        QCOMPARE(readAll(exe), before);
+        QCOMPARE(readFile(exe), before);
 
         writeFile(p("exact.ico"), exact);
         QCOMPARE(replaceError(exe, p("exact.ico")), QString());
@@ -226,13 +219,13 @@ private slots:
     {
         QFETCH(QString, fixture);
         const QString exe = copyFixture(fixture, "two.exe");
-        const QByteArray before = readAll(exe);
+        const QByteArray before = readFile(exe);
         const auto old = resourcesOf(exe);
         QCOMPARE(old.languages(kGroup, kMain), std::vector<uint16_t>{1031});
         QCOMPARE(int(le16(QByteArray(reinterpret_cast<const char*>(old.find(kGroup, kMain, 1031)->data.data()), 6), 4)), 3);
 
         // Header fields the group must not take over.
-        QByteArray ico = readAll(kData + "/two-images-png.ico");
+        QByteArray ico = readFile(kData + "/two-images-png.ico");
         set16(ico, 0, 0x5A5A);
         set16(ico, 2, 7);
         writeFile(p("two.ico"), ico);
@@ -257,7 +250,7 @@ private slots:
         QVERIFY(sameOtherResources(old, now, {1, 2, 3}));
 
         // Code and data sections keep their bytes and places.
-        const QByteArray after = readAll(exe);
+        const QByteArray after = readFile(exe);
         QCOMPARE(after.mid(0x400, 0x600), before.mid(0x400, 0x600));
         const qsizetype peOff = le32(after, 0x3C), opt = peOff + 24;
         if (le32(before, opt + 64) != 0)
@@ -352,16 +345,16 @@ private slots:
             QVERIFY(u.commit());
         }
         if (prepare == "hide-reloc") {
-            QByteArray b = readAll(exe);
+            QByteArray b = readFile(exe);
             set32(b, le32(b, 0x3C) + 24 + 112 + 8 * 5, 0); // no base relocation directory
             writeFile(exe, b);
         }
         if (prepare == "truncate")
-            writeFile(exe, readAll(exe).left(0x190));
-        const QByteArray before = readAll(exe);
+            writeFile(exe, readFile(exe).left(0x190));
+        const QByteArray before = readFile(exe);
         writeFile(p("ok.ico"), makeIcon({QByteArray(8, 'a')}));
         QCOMPARE(replaceError(exe, p("ok.ico")), message);
-        QCOMPARE(readAll(exe), before);
+        QCOMPARE(readFile(exe), before);
     }
 
     // The service itself: add a named type, grow the section past the next
@@ -370,7 +363,7 @@ private slots:
     {
         const QString exe = copyFixture("pe64-icon3.exe", "grow.exe");
         const auto old = resourcesOf(exe);
-        const QByteArray before = readAll(exe);
+        const QByteArray before = readFile(exe);
         const qsizetype opt = le32(before, 0x3C) + 24;
         const uint32_t relocRvaBefore = le32(before, opt + 112 + 8 * 5);
         QByteArray big(200000, '\0');
@@ -387,7 +380,7 @@ private slots:
             QCOMPARE(res::lastError(), res::winerr::kInvalidParameter);
             QVERIFY(u.commit());
         }
-        const QByteArray after = readAll(exe);
+        const QByteArray after = readFile(exe);
         QVERIFY(le32(after, opt + 112 + 8 * 5) > relocRvaBefore);
         auto now = resourcesOf(exe);
         QCOMPARE(now.records.size(), old.records.size() + 2);
@@ -407,7 +400,7 @@ private slots:
             QVERIFY(u.commit());
         }
         QVERIFY(resourcesOf(exe).records.empty());
-        QCOMPARE(readAll(exe).mid(0x400, 0x600), before.mid(0x400, 0x600));
+        QCOMPARE(readFile(exe).mid(0x400, 0x600), before.mid(0x400, 0x600));
         if (const auto dump = runTool("x86_64-w64-mingw32-objdump", {"-p", exe}, &rc))
             QVERIFY2(rc == 0, dump->constData());
     }
@@ -424,7 +417,7 @@ private slots:
     void malformedTrees()
     {
         QFETCH(QString, damage);
-        QByteArray b = readAll(kData + "/pe64-icon3.exe");
+        QByteArray b = readFile(kData + "/pe64-icon3.exe");
         const qsizetype rsrc = 0xA00; // raw position of the resource section
         // The first type's names, its first name's languages, the first data entry.
         const uint32_t names = le32(b, rsrc + 20) & 0x7FFFFFFF;
@@ -490,7 +483,7 @@ private slots:
             QFile::remove(p("report.txt"));
             proc.start(program, {});
             proc.waitForFinished(60000);
-            return readAll(p("report.txt"));
+            return readFile(p("report.txt"));
         };
         auto iconLine = [](const QByteArray& rep) {
             for (const QByteArray& l : rep.split('\n'))
@@ -515,7 +508,7 @@ private slots:
         PackageReader reader;
         QVERIFY(reader.open(out));
         QVERIFY(reader.stubSize() > 0);
-        QCOMPARE(reader.readPdf(), readAll(p("doc.pdf")));
+        QCOMPARE(reader.readPdf(), readFile(p("doc.pdf")));
         const QByteArray rep = report(out);
         QVERIFY2(rep.startsWith("pdf ") && rep.contains("\nentry option\\opt.txt "), rep.constData());
         const QByteArray chosen = expectedFingerprint(kData + "/two-images-png.ico");

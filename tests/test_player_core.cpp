@@ -19,9 +19,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 #include <sys/stat.h>
 
 using namespace ff;
+using fftest::writeFile;
 using namespace ff::player;
 
 namespace {
@@ -36,12 +39,6 @@ QStringList fullOptions()
 {
     return {"Report-my title", "3", "0", "1", "1", "example.org/bye", "2", "1", "1", "1", "https://example.com/nav",
             "0123456789ABCDEF0123456789ABCDEF", "2", "Status text here", "1", "11"};
-}
-void writeFile(const QString& p, const QByteArray& b)
-{
-    QFile f(p);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
 }
 } // namespace
 

@@ -17,22 +17,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/TestFiles.h"
+
 using namespace ff;
+using fftest::readFile;
+using fftest::writeFile;
 
 namespace {
 const QString kId = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 
-void writeFile(const QString& p, const QByteArray& b)
-{
-    QFile f(p);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-QByteArray readAll(const QString& p)
-{
-    QFile f(p);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QStringList winOptions(const QString& title, const QString& maxPrint, const QString& allowPrint, const QString& closeWeb,
                        const QString& navigate, const QString& fullScreen, const QString& status, const QString& view,
                        const QString& font)
@@ -101,7 +94,7 @@ class TestPlayerE2e : public QObject {
         }
         r.crashed = proc.exitStatus() != QProcess::NormalExit;
         r.exitCode = proc.exitCode();
-        r.lines = QString::fromUtf8(readAll(statePath)).split('\n', Qt::SkipEmptyParts);
+        r.lines = QString::fromUtf8(readFile(statePath)).split('\n', Qt::SkipEmptyParts);
         for (const QString& l : r.lines)
             if (!r.state.contains(l.section(' ', 0, 0)))
                 r.state.insert(l.section(' ', 0, 0), l.section(' ', 1));
@@ -246,8 +239,8 @@ private slots:
         QFETCH(QString, damage);
         const QString good = buildOutput("good", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
         QVERIFY(!good.isEmpty());
-        const QByteArray all = readAll(good);
-        const QByteArray stub = readAll(FF_PLAYER_PATH);
+        const QByteArray all = readFile(good);
+        const QByteArray stub = readFile(FF_PLAYER_PATH);
         PackageReader reader;
         QVERIFY(reader.open(good));
         const qint64 spkg = reader.entries().first().offset;
@@ -281,7 +274,7 @@ private slots:
                                    : damage == "empty pdf" ? QByteArray()
                                                            : QByteArray("%PDF-1.4\n1 0 obj << /Encrypt 2 0 R >> endobj\n%%EOF\n");
             exe = buildOutput("garbage", pdf, winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
-            bad = readAll(exe);
+            bad = readFile(exe);
         } else if (damage == "damaged entry") {
             bad = all;
             const auto* e = reader.find("option\\winoptions.dll");

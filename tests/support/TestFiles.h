@@ -20,6 +20,13 @@ inline QString writeFile(const QString& path, const QByteArray& content = "x")
     return path;
 }
 
+// The file's bytes; empty when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Incompressible bytes, the same for the same seed.
 inline QByteArray randomBytes(qsizetype n, quint32 seed = 7)
 {
