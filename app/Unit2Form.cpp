@@ -119,14 +119,14 @@ TFormErrorlog::TFormErrorlog(const QStringList& failures, QWidget* owner) : QDia
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(failures.join(QLatin1Char('\n')));
     Button1 = new QPushButton(QStringLiteral("Close"), this);
-    const char* names[] = {"Label1", "Label2", "Label3", "Memo1", "Button1"};
-    QWidget* widgets[] = {Label1, Label2, Label3, Memo1, Button1};
-    int y = 10;
-    for (int i = 0; i < 5; ++i) {
-        widgets[i]->setObjectName(QString::fromLatin1(names[i]));
-        widgets[i]->move(12, y);
-        y += i == 3 ? 150 : 20;
-    }
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Label1->move(12, 10);
+    Label2->move(12, 30);
+    Label3->move(12, 50);
     Memo1->setGeometry(12, 72, 456, 140);
     Button1->setGeometry(198, 222, 75, 25);
     setFixedSize(480, 258);

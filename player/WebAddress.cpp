@@ -32,19 +32,11 @@ std::optional<QUrl> SafeWebAddress(const QString& text)
         a.prepend(QStringLiteral("https://"));
 
     const QUrl url(a, QUrl::StrictMode);
-    if (!url.isValid())
+    if (!url.isValid() || !platform::isAllowedWebAddress(url.toString(QUrl::FullyEncoded)))
         return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("mailto")) {
-        if (url.path().isEmpty())
-            return std::nullopt;
-    } else if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        if (url.host().isEmpty())
-            return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!platform::isAllowedWebAddress(url.toString(QUrl::FullyEncoded)))
+    // A mail address needs its recipient, a web address its host.
+    const bool mail = url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0;
+    if (mail ? url.path().isEmpty() : url.host().isEmpty())
         return std::nullopt;
     return url;
 }
