@@ -6,6 +6,8 @@ PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          binutils-mingw-w64-x86-64 icoutils
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
+LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 .PHONY: deps build run test test-sanitize fuzz bench screenshots format clean
 
@@ -15,7 +17,7 @@ deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; fi
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCH) >/dev/null
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -25,12 +27,12 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFF_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DFF_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS)
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFF_FUZZ=ON >/dev/null
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFF_FUZZ=ON $(LAUNCH) >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
 	for f in $(FUZZERS); do mkdir -p build-fuzz/corpus/$$f && \
 	  { [ ! -d fuzz/seeds/$$f ] || cp -n fuzz/seeds/$$f/* build-fuzz/corpus/$$f/; } && \
