@@ -7,6 +7,7 @@
 #include "player/PageView.h"
 #include "player/PlayerWindow.h"
 #include "player/PrintCountStore.h"
+#include "player/StartEndImages.h"
 #include "player/WebAddress.h"
 #include "player/WorkFolder.h"
 #include "platform/WindowIcon.h"
@@ -157,8 +158,16 @@ public:
                 return;
             m_done = true;
             // Let the rendered pages reach the screen first.
-            QTimer::singleShot(50, w, [this, w, folder] { report(w, folder); });
+            QTimer::singleShot(50, w, [this, w, folder] { reportWhenShown(w, folder); });
         });
+    }
+
+    // Steps of the start or end picture, stamped with the monotonic clock.
+    SplashShow::Log splashLog(const QString& which)
+    {
+        if (!active())
+            return {};
+        return [this, which](const QString& event) { append(which + " " + QString::number(monotonicNs()) + " " + event); };
     }
 
     void append(const QString& line)
@@ -171,6 +180,16 @@ public:
     }
 
 private:
+    // Pages may be ready while a start picture still keeps the window closed.
+    void reportWhenShown(PlayerWindow* w, const QString& folder)
+    {
+        if (!w->isVisible()) {
+            QTimer::singleShot(50, w, [this, w, folder] { reportWhenShown(w, folder); });
+            return;
+        }
+        report(w, folder);
+    }
+
     void report(PlayerWindow* w, const QString& folder)
     {
         PageView* v = w->pageView();
@@ -245,8 +264,19 @@ int RunPlayer(QApplication& app)
     if (!doc.usable())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
 
-    // Start image, carried fonts, additional files and the watch over listed
-    // programs are prepared here, in `work`.
+    // Carried fonts, additional files and the watch over listed programs are
+    // prepared here, in `work`.
+
+    // The start picture shows while the window is being built; the window
+    // opens when the picture has closed.
+    SplashShow startImage(scripted.splashLog(QStringLiteral("startimage")));
+    if (package.switches.startImage) {
+        QString error;
+        if (startImage.prepare(package.reader, work, kStartImageOptionsName, error))
+            startImage.start();
+        else
+            dialogs::showError(nullptr, appName, error);
+    }
 
     // The first page is rendered while the window is being built.
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -273,8 +303,24 @@ int RunPlayer(QApplication& app)
 
     window.resize(windowSize);
     scripted.watch(&window, work, predicted);
+    if (!startImage.waitUntilClosed())
+        return 130; // ended by a termination signal
+    scripted.append("window_ns " + QString::number(monotonicNs()));
     window.show();
-    return app.exec();
+    const int code = app.exec();
+
+    // The end picture, once the reader has closed the window.
+    if (code == 0 && package.reader.find(kEndImageOptionsName)) {
+        SplashShow endImage(scripted.splashLog(QStringLiteral("endimage")));
+        QString error;
+        if (endImage.prepare(package.reader, work, kEndImageOptionsName, error)) {
+            endImage.start();
+            endImage.waitUntilClosed();
+        } else {
+            dialogs::showError(nullptr, appName, error);
+        }
+    }
+    return code;
 }
 
 } // namespace ff::player

@@ -1,0 +1,92 @@
+#pragma once
+// The start picture, shown before the player's window opens, and the end
+// picture, shown when it has closed: extracted into the working folder and
+// shown through the same fade / hold / click sequence as the converter's
+// preview.
+#include "util/SplashSequence.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+namespace ff {
+class PackageReader;
+}
+
+namespace ff::player {
+
+class WorkFolder;
+
+inline const QString kStartImageOptionsName = QStringLiteral("option\\trmack1.dll");
+inline const QString kEndImageOptionsName = QStringLiteral("option\\trmack2.dll");
+
+// trmack1.dll / trmack2.dll: how one picture is shown.
+struct SplashImageOptions {
+    QString imageName;      // 1: the picture's archive name ("option\1.jpg")
+    bool fadeIn = false;    // 2
+    bool autoClose = false; // 3: close after the seconds of line 4; else on a click
+    QString seconds;        // 4, as typed
+    bool fadeOut = false;   // 6
+
+    static SplashImageOptions fromLines(const QStringList& lines);
+    // The sequence's settings; false with `error` set when line 3 asks for a
+    // hold time that line 4 does not give as a whole number. ".png" and ".gif"
+    // pictures show without fades.
+    bool toSettings(SplashSettings& out, QString& error) const;
+};
+
+// A frameless, top-most, centred window that shows one picture; the sequence
+// sets its opacity and a click on the picture goes to the sequence.
+class SplashWindow : public QWidget {
+    Q_OBJECT
+public:
+    // How the window's own background shows: painted, clear (the picture's
+    // alpha shows what is behind), or cut away where the picture is
+    // transparent (works without a compositor too).
+    enum class Background { Painted, Clear, ColourKey };
+    static Background BackgroundFor(const QString& path);
+
+    SplashWindow(const QImage& picture, Background background, SplashSequence& sequence, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    SplashSequence& m_sequence;
+};
+
+// Reads one picture's option file and shows the picture. Steps are reported
+// through `log` (scripted runs write them to their state file).
+class SplashShow {
+public:
+    using Log = std::function<void(const QString& event)>;
+    explicit SplashShow(Log log = {});
+    ~SplashShow();
+
+    // Extracts and loads the picture named by the option file `optionsName`.
+    // False with `error` set when the file or the picture cannot be used.
+    bool prepare(PackageReader& reader, WorkFolder& work, const QString& optionsName, QString& error);
+    // Shows the window and starts the sequence; returns at once.
+    void start();
+    // Runs the events until the window has closed; false when something else
+    // (a termination signal) ended the wait first.
+    bool waitUntilClosed();
+    bool isRunning() const;
+
+private:
+    Log m_log;
+    QImage m_picture;
+    QString m_path;
+    SplashSettings m_settings;
+    RealSplashClock m_clock;
+    std::unique_ptr<SplashSequence> m_sequence;
+    std::unique_ptr<SplashWindow> m_window;
+    bool m_closedBySequence = false;
+};
+
+} // namespace ff::player
