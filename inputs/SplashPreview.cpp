@@ -1,6 +1,7 @@
 #include "inputs/SplashPreview.h"
 
 #include "inputs/Unit5.h"
+#include "platform/Dialogs.h"
 #include "settings/ConversionSettings.h"
 #include "util/PictureFile.h"
 
@@ -45,9 +46,9 @@ PreviewPlan PlanPreview(const PreviewRequest& request)
     return plan;
 }
 
-void RunPreview(QWidget* mainWindow, const PreviewRequest& request,
-                const std::function<void(const QString&)>& message, SplashClock* clock)
+void RunPreview(QWidget* mainWindow, const PreviewRequest& request, SplashClock* clock)
 {
+    auto message = [mainWindow](const QString& text) { dialogs::message(mainWindow, text); };
     if (!NamesExistingFile(request.file)) {
         message(QStringLiteral("Please select an image file!"));
         return;

@@ -7,8 +7,6 @@
 #include <QImage>
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 namespace ff::inputs {
@@ -35,10 +33,9 @@ struct PreviewPlan {
 };
 PreviewPlan PlanPreview(const PreviewRequest& request);
 
-// Runs the preview command. Messages go to `message` (the simple message box).
-// `clock` drives the fades; null: the wall clock. The main window is shown
-// again on every way out once it was hidden.
-void RunPreview(QWidget* mainWindow, const PreviewRequest& request,
-                const std::function<void(const QString&)>& message, SplashClock* clock = nullptr);
+// Runs the preview command; its messages go through the dialog seam. `clock`
+// drives the fades (null: the wall clock). The main window is shown again on
+// every way out once it was hidden.
+void RunPreview(QWidget* mainWindow, const PreviewRequest& request, SplashClock* clock = nullptr);
 
 } // namespace ff::inputs

@@ -50,19 +50,26 @@ private slots:
         const QStringList suffixes = PictureSuffixes();
         for (const char* must : {"jpg", "jpeg", "bmp", "ico", "wmf", "emf", "tif", "tiff", "png", "gif"})
             QVERIFY2(suffixes.contains(must), must);
-        const QString filter = PictureDialogFilter();
-        // The first entry names every loadable suffix, in both cases, and nothing else.
-        const QString all = filter.section(";;", 0, 0);
-        const QString inside = all.section('(', 1).chopped(1);
-        QStringList listed = inside.split(' ');
-        QCOMPARE(listed.size(), suffixes.size() * 2);
-        for (const QString& s : suffixes) {
-            QVERIFY(listed.contains("*." + s));
-            QVERIFY(listed.contains("*." + s.toUpper()));
-        }
-        QVERIFY2(filter.contains(";;JPEG Image File (*.jpg *.jpeg *.JPG *.JPEG);;Bitmaps (*.bmp *.BMP);;Icons (*.ico *.ICO);;"), qPrintable(filter));
-        QVERIFY(filter.contains(";;Metafiles (*.wmf *.WMF);;"));
-        QVERIFY(filter.endsWith(";;All files (*)"));
+        const QStringList filter = PictureDialogFilter().split('|');
+        QVERIFY(filter.size() % 2 == 0);
+        // The first pair names every loadable suffix and nothing else.
+        QStringList listed = filter[1].split(';');
+        QCOMPARE(filter[0], "All pictures (" + filter[1] + ")");
+        listed.sort();
+        QStringList expected;
+        for (const QString& s : suffixes)
+            expected << "*." + s;
+        expected.sort();
+        QCOMPARE(listed, expected);
+        // Then one pair a format, the familiar ones first; all of them together cover the same suffixes.
+        QCOMPARE(filter.mid(2, 6), QStringList({"JPEG Image File (*.jpg;*.jpeg)", "*.jpg;*.jpeg", "Bitmaps (*.bmp)",
+                                                "*.bmp", "Icons (*.ico)", "*.ico"}));
+        QVERIFY(filter.contains("Metafiles (*.wmf)") && filter.contains("Enhanced Metafiles (*.emf)"));
+        QStringList covered;
+        for (int i = 3; i < filter.size(); i += 2)
+            covered << filter[i].split(';');
+        covered.sort();
+        QCOMPARE(covered, expected);
 
         // Every raster format Qt can also write round-trips through the loader.
         QImage img(8, 6, QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 // main window hidden during the preview and back on every way out.
 #include "inputs/SplashPreview.h"
 #include "inputs/Unit5.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -67,8 +68,11 @@ class TestPreview : public QObject {
                 ran = false;
             }
         });
-        messages.clear();
-        RunPreview(&main, r, [this](const QString& m) { messages << m; }, &clock);
+        dialogs::Script script;
+        dialogs::setScript(&script);
+        RunPreview(&main, r, &clock);
+        dialogs::setScript(nullptr);
+        messages = script.takeMessages();
         return ran;
     }
 

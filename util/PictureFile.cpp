@@ -161,12 +161,14 @@ QString PictureDialogFilter()
         QStringList out;
         for (const QString& s : list)
             out << QLatin1String("*.") + s;
-        for (const QString& s : list)
-            out << QLatin1String("*.") + s.toUpper();
-        return out.join(QLatin1Char(' '));
+        return out.join(QLatin1Char(';'));
     };
-    QStringList filters{tr("All pictures") + QLatin1String(" (") + patterns(suffixes) + QLatin1Char(')')};
-    // One entry a format, suffixes of the same format together.
+    auto pair = [&](const QString& name, const QStringList& list) {
+        return name + QLatin1String(" (") + patterns(list) + QLatin1String(")|") + patterns(list);
+    };
+    QStringList filters{pair(tr("All pictures"), suffixes)};
+    // One entry a format, suffixes of the same format together: the usual
+    // formats in a familiar order, then whatever else the plugins read.
     QStringList names;
     QMap<QString, QStringList> byName;
     auto add = [&](const QString& s) {
@@ -176,16 +178,14 @@ QString PictureDialogFilter()
         if (!byName[name].contains(s))
             byName[name] << s;
     };
-    // The usual formats in a familiar order, then whatever else the plugins read.
     for (const auto& n : kNames)
         if (suffixes.contains(QLatin1String(n.suffix)))
             add(QString::fromLatin1(n.suffix));
     for (const QString& s : suffixes)
         add(s);
     for (const QString& name : names)
-        filters << name + QLatin1String(" (") + patterns(byName[name]) + QLatin1Char(')');
-    filters << tr("All files") + QLatin1String(" (*)");
-    return filters.join(QLatin1String(";;"));
+        filters << pair(name, byName[name]);
+    return filters.join(QLatin1Char('|'));
 }
 
 QImage LoadPictureData(const QByteArray& data, const QString& fileName, QString* error)

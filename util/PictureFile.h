@@ -12,8 +12,9 @@ namespace ff {
 // The lower-case extensions (without dot) that load, in a stable order.
 QStringList PictureSuffixes();
 
-// The picture dialog's filter: every loadable format first, then one entry a
-// format, then all files.
+// The picture dialog's filter as "Name|patterns" pairs ("JPEG Image File
+// (*.jpg;*.jpeg)|*.jpg;*.jpeg"): all loadable formats first, then one entry a
+// format; nothing that does not load.
 QString PictureDialogFilter();
 
 // Loads a picture; the format follows the extension (metafiles) or the
