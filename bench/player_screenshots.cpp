@@ -21,17 +21,25 @@ int main(int argc, char** argv)
     pdf.pages = 12;
     const QByteArray doc = ff::testing::MakeTestPdf(pdf);
     struct View {
-        const char* line15;
+        int openMode;
         const char* file;
     };
     int failures = 0;
-    for (const View& v : {View{"0", "player-actual-size.png"}, View{"1", "player-whole-page.png"},
-                          View{"-1", "player-fit-width.png"}}) {
+    for (const View& v : {View{0, "player-actual-size.png"}, View{1, "player-whole-page.png"},
+                          View{-1, "player-fit-width.png"}}) {
         ff::testing::TestOutputContents contents;
         contents.pdf = doc;
-        contents.winOptions = {"Annual Report 2026 - Zelmora", "0", "0", "1", "2", "", "1", "1", "1", "2",
-                           "https://example.com", "00112233445566778899AABBCCDDEEFF", "2",
-                           "Sample document made with Zelmora Folioforge Pro", v.line15, "10"};
+        ff::format::WinOptions options;
+        options.title = QStringLiteral("Annual Report 2026 - Zelmora");
+        options.allowPrint = true;
+        options.navigateButton = true;
+        options.fullScreenButtons = true;
+        options.navigateAddress = QStringLiteral("https://example.com");
+        options.printCountKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+        options.statusText = QStringLiteral("Sample document made with Zelmora Folioforge Pro");
+        options.openMode = v.openMode;
+        options.outlineFontSize = 10;
+        contents.winOptions = options;
         const QString exe = ff::testing::BuildTestOutput(work.path(), QStringLiteral("Report"), contents);
         const QString png = QDir(outDir).absoluteFilePath(QLatin1String(v.file));
         const QString state = work.filePath(QStringLiteral("state.txt"));

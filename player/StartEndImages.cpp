@@ -1,6 +1,6 @@
 #include "player/StartEndImages.h"
 
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "player/OwnPackage.h"
 #include "player/PlayerOptions.h"
 #include "player/WorkFolder.h"

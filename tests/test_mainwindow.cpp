@@ -2,7 +2,7 @@
 // buttons, Convert, the help links and the About box.
 #include "app/MainFormUnit.h"
 #include "app/unitFormABOUT.h"
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "resources/CarriedStub.h"

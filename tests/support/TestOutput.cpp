@@ -1,20 +1,12 @@
 #include "tests/support/TestOutput.h"
 
-#include "conversion/COMPRESSFUNCTION.h"
+#include "format/COMPRESSFUNCTION.h"
 #include "resources/CarriedStub.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace ff::testing {
-
-QByteArray CrLfLines(const QStringList& lines)
-{
-    QByteArray b;
-    for (const QString& l : lines)
-        b += l.toUtf8() + "\r\n";
-    return b;
-}
 
 QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputContents& contents)
 {
@@ -25,24 +17,29 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
     QFile::remove(target);
     if (!ExtractStubResource("exefile", "head1", target))
         return {};
-    auto write = [&](const QString& file, const QByteArray& data) {
-        QFile f(staging + "/" + file);
-        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-    };
-    QStringList sources, names;
-    auto add = [&](const QString& file, const QByteArray& data) {
-        if (!write(file, data))
-            return false;
-        sources << staging + "/" + file;
-        names << "option\\" + file;
-        return true;
-    };
     const QString pdf = staging + "/" + name + ".pdf";
-    if (!write(name + ".pdf", contents.pdf) || !add("winsetbrower.dll", CrLfLines(contents.browserSwitches)) ||
-        !add("wateroptions.dll", CrLfLines({"0"})) ||
-        (!contents.winOptions.isEmpty() && !add("winoptions.dll", CrLfLines(contents.winOptions))) ||
-        !add("trmacke1.dll", CrLfLines({"0"})) || !add("trmacke2.dll", CrLfLines({"0"})) || !add("addias.dll", ""))
+    QFile pdfFile(pdf);
+    if (!pdfFile.open(QIODevice::WriteOnly) || pdfFile.write(contents.pdf) != contents.pdf.size())
         return {};
+    pdfFile.close();
+    QStringList sources, names;
+    const auto add = [&](const auto& record) {
+        const QString path = staging + "/" + record.fileName();
+        format::WriteOptionFile(path, record.toLines());
+        sources << path;
+        names << record.archiveName();
+    };
+    try {
+        add(contents.browserSwitches);
+        add(contents.waterOptions);
+        if (contents.winOptions)
+            add(*contents.winOptions);
+        add(format::FontList{format::FontList::Kind::FileNames, false, {}});
+        add(format::FontList{format::FontList::Kind::ArchiveNames, false, {}});
+        add(format::AdditionalList{});
+    } catch (const std::exception&) {
+        return {};
+    }
     if (!AppendPdfSection(pdf, target) || !AppendPackage(target, sources, &names))
         return {};
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);

@@ -1,19 +1,28 @@
 #pragma once
 // Output executables built the way the converter builds them: the carried
-// player, the PDF section, then a package of option files written by hand.
+// player, the PDF section, then a package of option files written from the
+// same records the converter writes.
+#include "format/OptionRecords.h"
+
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+#include <optional>
 
 namespace ff::testing {
 
-// Lines joined with CR LF after every line, UTF-8 (the player's ANSI page).
-QByteArray CrLfLines(const QStringList& lines);
-
 struct TestOutputContents {
     QByteArray pdf;
-    QStringList winOptions;      // empty: no winoptions.dll in the package
-    QStringList browserSwitches = {"~~~~~.pdf", "", "0", "0", "0", "00112233445566778899AABBCCDDEEFF", "0", "0"};
+    std::optional<format::WinOptions> winOptions; // none: no winoptions.dll in the package
+    format::WinSetBrower browserSwitches = defaultSwitches();
+    format::WaterOptions waterOptions;
+
+    static format::WinSetBrower defaultSwitches()
+    {
+        format::WinSetBrower s;
+        s.extension = QStringLiteral(".pdf");
+        s.identifier = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+        return s;
+    }
 };
 
 // Writes <folder>/<name>.exe (staging files go to <folder>/<name>-staging).
