@@ -67,9 +67,11 @@ template <class F> void measure(Run& r, F work)
     r.ok = r.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double scrambleGBs()
+// The scramble over one read block of the PDF section (cache-resident, as in
+// the converter) and over 256 MB (bound by memory bandwidth).
+double scrambleGBs(size_t bytes)
 {
-    std::vector<uint8_t> buf(size_t(256) << 20, 0x5A);
+    std::vector<uint8_t> buf(bytes, 0x5A);
     QElapsedTimer t;
     t.start();
     int rounds = 0;
@@ -142,7 +144,9 @@ int main()
     std::printf("cat + pigz -6 -p %u:        %.3f s (best of 3)%s\n", cores, base.seconds,
                 base.ok ? "" : "  (pigz missing or failed)");
     std::printf("ratio job/shell: %.3f (%s)\n", job.seconds / base.seconds, job.ok ? "ok" : "FAILED");
-    const double s = scrambleGBs(), m = memcpyGBs();
-    std::printf("scramble: %.2f GB/s, memcpy %.2f GB/s, ratio %.2f\n", s, m, s / m);
+    const double block = scrambleGBs(size_t(ff::package::kChunkSize) * 16), large = scrambleGBs(size_t(256) << 20);
+    const double m = memcpyGBs();
+    std::printf("scramble: %.2f GB/s on a 960 KiB block, %.2f GB/s on 256 MB (memcpy of 256 MB: %.2f GB/s, ratio %.2f)\n",
+                block, large, m, large / m);
     return job.ok && base.ok ? 0 : 1;
 }

@@ -35,17 +35,24 @@ constexpr auto kScrambleMask = [] {
 
 // Scrambles (or unscrambles: the operation is its own inverse) n bytes whose
 // first byte sits at position keyStart of the PDF.
+namespace detail {
+// Whole runs have a fixed length and buffers that do not overlap, which lets
+// the compiler vectorise the loop without run-time checks.
+inline void xorRun(uint8_t* __restrict buf, const uint8_t* __restrict mask)
+{
+    for (int64_t i = 0; i < kMaskRun; ++i)
+        buf[i] ^= mask[i];
+}
+} // namespace detail
+
 inline void scramble(uint8_t* buf, int64_t n, int64_t keyStart = 0)
 {
     const size_t k = size_t(keyStart % int64_t(kScrambleKey.size()));
     const uint8_t* mask = kScrambleMask.data() + k; // runs are whole keys: k stays
-    while (n > 0) {
-        const int64_t run = n < kMaskRun ? n : kMaskRun;
-        for (int64_t i = 0; i < run; ++i)
-            buf[i] ^= mask[i];
-        buf += run;
-        n -= run;
-    }
+    for (; n >= kMaskRun; n -= kMaskRun, buf += kMaskRun)
+        detail::xorRun(buf, mask);
+    for (int64_t i = 0; i < n; ++i)
+        buf[i] ^= mask[i];
 }
 
 inline void putInt64(uint8_t* p, int64_t v)
