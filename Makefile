@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
          binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \
-         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev
+         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
@@ -43,6 +43,7 @@ fuzz: deps
 bench: build
 	./$(BUILD)/bench/bench_container
 	./$(BUILD)/bench/bench_job
+	./$(BUILD)/bench/bench_pack
 	./$(BUILD)/bench/bench_player
 
 # Pictures of the player window at its three initial views, and of the

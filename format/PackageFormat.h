@@ -22,16 +22,37 @@ constexpr const char* kLineBreak = "\r\n";
 constexpr std::array<uint8_t, 12> kScrambleKey = {'Z', 'e', 'l', 'm', 'o', 'r', 'a', 'F', 'o', 'l', 'i', 'o'};
 static_assert(kChunkSize % kScrambleKey.size() == 0);
 
+// The scramble is b ^ (key[i % 12] & 0x0F) for the byte at PDF position i.
+// The key nibbles, laid out once so that a run of kMaskRun bytes can start at
+// any key position: a plain XOR with this table, which compilers vectorise.
+constexpr int64_t kMaskRun = int64_t(kScrambleKey.size()) * 1024;
+constexpr auto kScrambleMask = [] {
+    std::array<uint8_t, size_t(kMaskRun) + kScrambleKey.size()> mask{};
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = kScrambleKey[i % kScrambleKey.size()] & 0x0F;
+    return mask;
+}();
+
 // Scrambles (or unscrambles: the operation is its own inverse) n bytes whose
 // first byte sits at position keyStart of the PDF.
+namespace detail {
+// Whole runs have a fixed length and buffers that do not overlap, which lets
+// the compiler vectorise the loop without run-time checks.
+inline void xorRun(uint8_t* __restrict buf, const uint8_t* __restrict mask)
+{
+    for (int64_t i = 0; i < kMaskRun; ++i)
+        buf[i] ^= mask[i];
+}
+} // namespace detail
+
 inline void scramble(uint8_t* buf, int64_t n, int64_t keyStart = 0)
 {
-    size_t k = size_t(keyStart % int64_t(kScrambleKey.size()));
-    for (int64_t i = 0; i < n; ++i) {
-        buf[i] = uint8_t((buf[i] & 0xF0) | ((buf[i] ^ kScrambleKey[k]) & 0x0F));
-        if (++k == kScrambleKey.size())
-            k = 0;
-    }
+    const size_t k = size_t(keyStart % int64_t(kScrambleKey.size()));
+    const uint8_t* mask = kScrambleMask.data() + k; // runs are whole keys: k stays
+    for (; n >= kMaskRun; n -= kMaskRun, buf += kMaskRun)
+        detail::xorRun(buf, mask);
+    for (int64_t i = 0; i < n; ++i)
+        buf[i] ^= mask[i];
 }
 
 inline void putInt64(uint8_t* p, int64_t v)
