@@ -4,13 +4,14 @@ JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
          binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \
-         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz
+         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz \
+         dpkg-dev appstream desktop-file-utils
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
 LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build run test test-sanitize fuzz bench screenshots format clean
+.PHONY: deps build run test test-sanitize fuzz bench screenshots format clean package package-check
 
 deps:
 	@missing=""; for p in $(PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -45,6 +46,13 @@ bench: build
 	./$(BUILD)/bench/bench_job
 	./$(BUILD)/bench/bench_pack
 	./$(BUILD)/bench/bench_player
+
+# The Debian package (build/folioforge_<version>_<arch>.deb), and its proof on a
+# fresh Debian 12 root (root only, downloads a base system: not part of `make test`).
+package: build
+	cd $(BUILD) && cpack -G DEB
+package-check: package
+	$(SUDO) tests/system/check-deb-package.sh
 
 # Pictures of the player window at its three initial views, and of the
 # converter's six pages and About box, under Xvfb.
