@@ -323,6 +323,11 @@ void PageView::paintEvent(QPaintEvent* event)
         } else {
             p.drawImage(r.topLeft(), img);
         }
+        for (PageOverlay* o : std::as_const(m_overlays)) {
+            p.save();
+            o->paintPage(p, i, r);
+            p.restore();
+        }
     }
     if (missing)
         scheduleRequests();
@@ -465,6 +470,37 @@ void PageView::followLink(const PageLink& link)
         goToPage(link.targetPage, link.targetTop);
     else if (!link.address.isEmpty())
         OpenWebAddress(link.address);
+}
+
+void PageView::addOverlay(PageOverlay* overlay)
+{
+    if (overlay && !m_overlays.contains(overlay))
+        m_overlays.append(overlay);
+    viewport()->update();
+}
+
+void PageView::removeOverlay(PageOverlay* overlay)
+{
+    m_overlays.removeAll(overlay);
+    viewport()->update();
+}
+
+void PageView::revealArea(int page, const QRectF& area)
+{
+    const QRect r = m_layout.pageRect(page);
+    if (r.isEmpty())
+        return;
+    const QRect want(r.left() + int(std::floor(area.left() * r.width())), r.top() + int(std::floor(area.top() * r.height())),
+                     std::max(1, int(std::ceil(area.width() * r.width()))), std::max(1, int(std::ceil(area.height() * r.height()))));
+    const QSize vp = viewport()->size();
+    auto place = [](QScrollBar* bar, int lo, int hi, int extent) {
+        const int v = bar->value();
+        if (lo >= v && hi <= v + extent)
+            return; // already in sight
+        bar->setValue(lo + (hi - lo) / 2 - extent / 2);
+    };
+    place(verticalScrollBar(), want.top(), want.bottom(), vp.height());
+    place(horizontalScrollBar(), want.left(), want.right(), vp.width());
 }
 
 void PageView::mouseMoveEvent(QMouseEvent* event)
