@@ -88,7 +88,9 @@ ViewPosition LastPosition::current(const PlayerWindow* window)
     ViewPosition p;
     const int y = v->verticalScrollBar()->value();
     p.page = std::max(0, v->layout().pageAt(y));
-    const QRect r = v->layout().pageRect(p.page);
+    QRect r = v->layout().pageRect(p.page);
+    if (y > r.bottom() && p.page + 1 < v->pageCount())
+        r = v->layout().pageRect(++p.page); // in the gap above the next page: that page's start
     p.top = r.height() > 0 ? std::clamp(double(y - r.top()) / r.height(), 0.0, 1.0) : 0.0;
     const int width = v->layout().contentSize().width();
     p.left = width > 0 ? std::clamp(double(v->horizontalScrollBar()->value()) / width, 0.0, 1.0) : 0.0;

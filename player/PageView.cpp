@@ -493,14 +493,15 @@ void PageView::revealArea(int page, const QRectF& area)
     const QRect want(r.left() + int(std::floor(area.left() * r.width())), r.top() + int(std::floor(area.top() * r.height())),
                      std::max(1, int(std::ceil(area.width() * r.width()))), std::max(1, int(std::ceil(area.height() * r.height()))));
     const QSize vp = viewport()->size();
-    auto place = [](QScrollBar* bar, int lo, int hi, int extent) {
+    // Already in sight: stay; else the page's start when that shows the area; else the area centred.
+    auto place = [](QScrollBar* bar, int lo, int hi, int extent, int start) {
         const int v = bar->value();
         if (lo >= v && hi <= v + extent)
-            return; // already in sight
-        bar->setValue(lo + (hi - lo) / 2 - extent / 2);
+            return;
+        bar->setValue(lo >= start && hi <= start + extent ? start : lo + (hi - lo) / 2 - extent / 2);
     };
-    place(verticalScrollBar(), want.top(), want.bottom(), vp.height());
-    place(horizontalScrollBar(), want.left(), want.right(), vp.width());
+    place(verticalScrollBar(), want.top(), want.bottom(), vp.height(), r.top() - PageLayout::kGap / 2);
+    place(horizontalScrollBar(), want.left(), want.right(), vp.width(), 0);
 }
 
 void PageView::mouseMoveEvent(QMouseEvent* event)

@@ -174,12 +174,17 @@ public:
         if (!m_findText.isEmpty()) {
             m_waitFind = true;
             auto found = [this, ready] {
+                if (m_waitFind)
+                    m_findHitNs = monotonicNs();
                 m_waitFind = false;
                 ready();
             };
             QObject::connect(w->findBar(), &FindBar::matchShown, w, found);
             QObject::connect(w->findBar(), &FindBar::searchFinished, w, found);
-            QTimer::singleShot(0, w, [this, w] { w->findBar()->find(m_findText); });
+            QTimer::singleShot(0, w, [this, w] {
+                m_findStartNs = monotonicNs();
+                w->findBar()->find(m_findText);
+            });
         }
     }
 
@@ -205,6 +210,7 @@ private:
         append("title " + w->windowTitle());
         append("status " + w->statusText());
         append("pages " + QString::number(v->pageCount()));
+        append("page " + QString::number(v->currentPage() + 1));
         append("zoom " + ZoomModeName(v->zoomMode()) + " " + QString::number(v->zoom(), 'f', 3));
         append("outline " + QString::number(outline && !outline->isHidden() ? outline->topLevelItemCount() : 0) +
                " font " + QString::number(outline ? outline->font().pointSize() : 0));
@@ -217,6 +223,7 @@ private:
             const SearchMatches& m = w->findBar()->matches();
             append(QStringLiteral("find page %1 match %2 of %3").arg(m.current().page + 1).arg(m.ordinal()).arg(m.total()));
             append("findstatus " + w->findBar()->statusText());
+            append(QStringLiteral("find_ns %1 %2").arg(m_findStartNs).arg(m_findHitNs));
         }
         append("thumbnails " + QString::number(w->thumbnailsShown() ? w->thumbnailPanel()->thumbnailCount() : -1));
         append("render_dpi " + QString::number(v->devicePixelsPerPoint() * 72.0, 'f', 3));
@@ -238,6 +245,7 @@ private:
 
     QString m_statePath, m_shotPath, m_findText;
     bool m_waitFind = false;
+    qint64 m_findStartNs = 0, m_findHitNs = 0;
     bool m_waitThumbnails = false;
     dialogs::Script m_script;
     qint64 m_firstPageNs = 0;
