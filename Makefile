@@ -3,8 +3,8 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
-         binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \
-         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz \
+         binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \\
+         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz poppler-utils \\
          dpkg-dev appstream desktop-file-utils
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -46,6 +46,7 @@ bench: build
 	./$(BUILD)/bench/bench_job
 	./$(BUILD)/bench/bench_pack
 	./$(BUILD)/bench/bench_player
+	./$(BUILD)/bench/bench_find
 
 # The Debian package (build/folioforge_<version>_<arch>.deb), and its proof on a
 # fresh Debian 12 root (root only, downloads a base system: not part of `make test`).

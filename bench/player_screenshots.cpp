@@ -1,6 +1,8 @@
-// Pictures of the real player window at its three initial views. Run under an
-// X server (make screenshots uses Xvfb): builds an output executable per view,
+// Pictures of the real player window at its three initial views, and one
+// with the find bar's highlights and the thumbnail panel. Run under an X
+// server (make screenshots uses Xvfb): builds an output executable per view,
 // runs it with the screenshot hook and writes <folder>/player-<view>.png.
+#include "player/LastPosition.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
 
@@ -23,10 +25,20 @@ int main(int argc, char** argv)
     struct View {
         int openMode;
         const char* file;
+        const char* find = nullptr; // a text to find, with the thumbnails shown
     };
     int failures = 0;
+    int n = 0;
     for (const View& v : {View{0, "player-actual-size.png"}, View{1, "player-whole-page.png"},
-                          View{-1, "player-fit-width.png"}}) {
+                          View{-1, "player-fit-width.png"}, View{-1, "player-find-thumbnails.png", "results"}}) {
+        // Settings of its own for every picture: no view remembered from the one before.
+        const QString config = work.filePath(QStringLiteral("config%1").arg(++n));
+        if (v.find) {
+            ff::player::ViewPosition start;
+            start.thumbnails = true;
+            ff::player::LastPositionStore(config + QStringLiteral("/zelmora/folioforge-player.ini"))
+                .save(QStringLiteral("00112233445566778899AABBCCDDEEFF"), start);
+        }
         ff::testing::TestOutputContents contents;
         contents.pdf = doc;
         ff::format::WinOptions options;
@@ -47,6 +59,9 @@ int main(int argc, char** argv)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("FOLIOFORGE_PLAYER_SCREENSHOT"), png);
         env.insert(QStringLiteral("FOLIOFORGE_PLAYER_STATE"), state);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        if (v.find)
+            env.insert(QStringLiteral("FOLIOFORGE_PLAYER_FIND"), QString::fromLatin1(v.find));
         proc.setProcessEnvironment(env);
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc.start(exe, {});
@@ -57,7 +72,8 @@ int main(int argc, char** argv)
         const bool ok = finished && proc.exitCode() == 0 && lines.contains("screenshot ok");
         QByteArray keys;
         for (const QByteArray& l : lines.split('\n'))
-            if (l.startsWith("first_key ") || l.startsWith("zoom "))
+            if (l.startsWith("first_key ") || l.startsWith("zoom ") || l.startsWith("findstatus ") ||
+                l.startsWith("thumbnails "))
                 keys += " (" + l + ")";
         std::printf("%s: %s%s\n", qPrintable(png), ok ? "ok" : "FAILED", keys.constData());
         if (!ok) {

@@ -323,6 +323,11 @@ void PageView::paintEvent(QPaintEvent* event)
         } else {
             p.drawImage(r.topLeft(), img);
         }
+        for (PageOverlay* o : std::as_const(m_overlays)) {
+            p.save();
+            o->paintPage(p, i, r);
+            p.restore();
+        }
     }
     if (missing)
         scheduleRequests();
@@ -465,6 +470,38 @@ void PageView::followLink(const PageLink& link)
         goToPage(link.targetPage, link.targetTop);
     else if (!link.address.isEmpty())
         OpenWebAddress(link.address);
+}
+
+void PageView::addOverlay(PageOverlay* overlay)
+{
+    if (overlay && !m_overlays.contains(overlay))
+        m_overlays.append(overlay);
+    viewport()->update();
+}
+
+void PageView::removeOverlay(PageOverlay* overlay)
+{
+    m_overlays.removeAll(overlay);
+    viewport()->update();
+}
+
+void PageView::revealArea(int page, const QRectF& area)
+{
+    const QRect r = m_layout.pageRect(page);
+    if (r.isEmpty())
+        return;
+    const QRect want(r.left() + int(std::floor(area.left() * r.width())), r.top() + int(std::floor(area.top() * r.height())),
+                     std::max(1, int(std::ceil(area.width() * r.width()))), std::max(1, int(std::ceil(area.height() * r.height()))));
+    const QSize vp = viewport()->size();
+    // Already in sight: stay; else the page's start when that shows the area; else the area centred.
+    auto place = [](QScrollBar* bar, int lo, int hi, int extent, int start) {
+        const int v = bar->value();
+        if (lo >= v && hi <= v + extent)
+            return;
+        bar->setValue(lo >= start && hi <= start + extent ? start : lo + (hi - lo) / 2 - extent / 2);
+    };
+    place(verticalScrollBar(), want.top(), want.bottom(), vp.height(), r.top() - PageLayout::kGap / 2);
+    place(horizontalScrollBar(), want.left(), want.right(), vp.width(), 0);
 }
 
 void PageView::mouseMoveEvent(QMouseEvent* event)

@@ -20,7 +20,13 @@ class Document;
 
 namespace ff::player {
 
-
+// Something drawn over the rendered pages (find matches, selected text).
+class PageOverlay {
+public:
+    virtual ~PageOverlay() = default;
+    // `rect` is the page on the viewport; the painter is restored afterwards.
+    virtual void paintPage(QPainter& painter, int page, const QRect& rect) = 0;
+};
 
 // A link of a page, in page fractions (0..1 from the top left).
 struct PageLink {
@@ -71,6 +77,15 @@ public:
     // Follows a link as a click would.
     void followLink(const PageLink& link);
 
+    // Overlays are drawn in the order added; not owned.
+    void addOverlay(PageOverlay* overlay);
+    void removeOverlay(PageOverlay* overlay);
+    QRect pageRectOnViewport(int page) const;
+    std::pair<int, int> visiblePages() const;
+    // Scrolls as little as needed to show an area of a page (page fractions),
+    // centring it when it was out of sight.
+    void revealArea(int page, const QRectF& area);
+
 signals:
     void currentPageChanged(int page);
     void zoomChanged();
@@ -98,10 +113,8 @@ private:
     void sendRequests();
     void updateCurrentPage();
     void checkReady();
-    QRect pageRectOnViewport(int page) const;
     // Page and index of the link under a viewport point; {-1, -1} when none.
     std::pair<int, int> linkAt(QPoint viewportPos);
-    std::pair<int, int> visiblePages() const;
     void scrollPages(int direction);
 
     Poppler::Document* m_doc = nullptr;
@@ -115,6 +128,7 @@ private:
     bool m_visibleReported = false;
     QHash<int, QVector<PageLink>> m_links;
     int m_pressedPage = -1, m_pressedIndex = -1;
+    QVector<PageOverlay*> m_overlays;
 };
 
 } // namespace ff::player

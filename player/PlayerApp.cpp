@@ -2,12 +2,15 @@
 
 #include "player/ClipboardGuard.h"
 #include "platform/Dialogs.h"
+#include "player/FindBar.h"
+#include "player/LastPosition.h"
 #include "player/OwnPackage.h"
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
 #include "player/PlayerWindow.h"
 #include "player/PrintCountStore.h"
 #include "player/StartEndImages.h"
+#include "player/ThumbnailPanel.h"
 #include "player/WebAddress.h"
 #include "player/WorkFolder.h"
 #include "platform/WindowIcon.h"
@@ -118,7 +121,8 @@ class ScriptedRun {
 public:
     ScriptedRun()
         : m_statePath(qEnvironmentVariable("FOLIOFORGE_PLAYER_STATE")),
-          m_shotPath(qEnvironmentVariable("FOLIOFORGE_PLAYER_SCREENSHOT"))
+          m_shotPath(qEnvironmentVariable("FOLIOFORGE_PLAYER_SCREENSHOT")),
+          m_findText(qEnvironmentVariable("FOLIOFORGE_PLAYER_FIND"))
     {
         if (!active())
             return;
@@ -153,13 +157,36 @@ public:
             return;
         const QString folder = work.path();
         QObject::connect(w->pageView(), &PageView::firstPageRendered, w, [this] { m_firstPageNs = monotonicNs(); });
-        QObject::connect(w->pageView(), &PageView::visiblePagesRendered, w, [this, w, folder] {
-            if (m_done)
+        auto ready = [this, w, folder] {
+            if (m_done || !w->pageView()->visiblePagesReady() || m_waitFind || m_waitThumbnails)
                 return;
             m_done = true;
             // Let the rendered pages reach the screen first.
             QTimer::singleShot(50, w, [this, w, folder] { reportWhenShown(w, folder); });
+        };
+        QObject::connect(w->pageView(), &PageView::visiblePagesRendered, w, ready);
+        // Thumbnails shown at the start are waited for as well.
+        QObject::connect(w->thumbnailPanel(), &ThumbnailPanel::visibleThumbnailsRendered, w, [this, ready] {
+            m_waitThumbnails = false;
+            ready();
         });
+        QTimer::singleShot(0, w, [this, w] { m_waitThumbnails = w->thumbnailsShown() && w->thumbnailPanel()->thumbnailCount() == 0; });
+        // A text to find: the report waits for the first match, or for the end of a fruitless search.
+        if (!m_findText.isEmpty()) {
+            m_waitFind = true;
+            auto found = [this, ready] {
+                if (m_waitFind)
+                    m_findHitNs = monotonicNs();
+                m_waitFind = false;
+                ready();
+            };
+            QObject::connect(w->findBar(), &FindBar::matchShown, w, found);
+            QObject::connect(w->findBar(), &FindBar::searchFinished, w, found);
+            QTimer::singleShot(0, w, [this, w] {
+                m_findStartNs = monotonicNs();
+                w->findBar()->find(m_findText);
+            });
+        }
     }
 
     // Steps of the start or end picture, stamped with the monotonic clock.
@@ -202,6 +229,7 @@ private:
         append("title " + w->windowTitle());
         append("status " + w->statusText());
         append("pages " + QString::number(v->pageCount()));
+        append("page " + QString::number(v->currentPage() + 1));
         append("zoom " + ZoomModeName(v->zoomMode()) + " " + QString::number(v->zoom(), 'f', 3));
         append("outline " + QString::number(outline && !outline->isHidden() ? outline->topLevelItemCount() : 0) +
                " font " + QString::number(outline ? outline->font().pointSize() : 0));
@@ -210,6 +238,13 @@ private:
         append("fullscreen " + QString::number(visible("actionFullScreen")));
         append("icon " + QString::fromLatin1(platform::iconFingerprint(w->windowIcon())));
         append("workfolder " + folder);
+        if (!m_findText.isEmpty()) {
+            const SearchMatches& m = w->findBar()->matches();
+            append(QStringLiteral("find page %1 match %2 of %3").arg(m.current().page + 1).arg(m.ordinal()).arg(m.total()));
+            append("findstatus " + w->findBar()->statusText());
+            append(QStringLiteral("find_ns %1 %2").arg(m_findStartNs).arg(m_findHitNs));
+        }
+        append("thumbnails " + QString::number(w->thumbnailsShown() ? w->thumbnailPanel()->thumbnailCount() : -1));
         append("render_dpi " + QString::number(v->devicePixelsPerPoint() * 72.0, 'f', 3));
         append("firstpage_ns " + QString::number(m_firstPageNs));
         append(QStringLiteral("first_key predicted %1 shown %2")
@@ -227,7 +262,10 @@ private:
         w->close();
     }
 
-    QString m_statePath, m_shotPath;
+    QString m_statePath, m_shotPath, m_findText;
+    bool m_waitFind = false;
+    qint64 m_findStartNs = 0, m_findHitNs = 0;
+    bool m_waitThumbnails = false;
     dialogs::Script m_script;
     qint64 m_firstPageNs = 0;
     RenderKey m_predicted;
@@ -301,6 +339,8 @@ int RunPlayer(QApplication& app)
     if (package.options.blockScreenCopies)
         clipboardGuard = std::make_unique<ClipboardGuard>();
 
+    // Reopens where the reader left this output; line 15's view is for the first time only.
+    LastPosition lastPosition(&window, LastPositionStore(), package.options.printCountKey);
     window.resize(windowSize);
     scripted.watch(&window, work, predicted);
     if (!startImage.waitUntilClosed())

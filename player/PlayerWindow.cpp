@@ -1,9 +1,12 @@
 #include "player/PlayerWindow.h"
 
 #include "platform/Dialogs.h"
+#include "player/FindBar.h"
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
 #include "player/PrintCountStore.h"
+#include "player/TextSelection.h"
+#include "player/ThumbnailPanel.h"
 #include "player/ToolIcons.h"
 #include "player/WebAddress.h"
 
@@ -107,6 +110,7 @@ PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, con
     m_ready = m_opened.usable() && m_view->setDocument(m_doc, source, std::move(started));
     buildOutline();
     buildActions();
+    buildReaderTools(source);
 
     connect(m_view, &PageView::currentPageChanged, this, &PlayerWindow::updatePageBox);
     connect(m_view, &PageView::zoomChanged, this, &PlayerWindow::updateZoomLabel);
@@ -118,7 +122,9 @@ PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, con
 
 PlayerWindow::~PlayerWindow()
 {
-    // The page column reads the document until it goes.
+    // These draw on the page column, which reads the document until it goes.
+    delete m_findBar;
+    delete m_selection;
     delete m_splitter;
 }
 
@@ -375,6 +381,81 @@ void PlayerWindow::closeEvent(QCloseEvent* event)
             OpenWebAddress(m_options.closeAddress);
     }
     event->accept();
+}
+
+void PlayerWindow::buildReaderTools(const PdfSource& source)
+{
+    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
+
+    m_thumbnails = new ThumbnailPanel;
+    QVector<QSizeF> sizes;
+    for (int i = 0; i < m_view->layout().count(); ++i)
+        sizes.append(m_view->layout().pagePoints(i));
+    m_thumbnails->setDocument(source, sizes);
+    m_thumbnails->setCurrentPage(0);
+    m_thumbnails->hide();
+    m_splitter->insertWidget(1, m_thumbnails);
+    m_splitter->setStretchFactor(1, 0);
+    connect(m_thumbnails, &ThumbnailPanel::pageActivated, this, [this](int page) { m_view->goToPage(page); });
+    connect(m_view, &PageView::currentPageChanged, m_thumbnails, &ThumbnailPanel::setCurrentPage);
+    m_thumbnailsAction = new QAction(ToolIcon(QStringLiteral("thumbnails")), tr("Thumbnails"), this);
+    m_thumbnailsAction->setObjectName(QStringLiteral("actionThumbnails"));
+    m_thumbnailsAction->setToolTip(tr("Show or hide the page thumbnails (F9)"));
+    m_thumbnailsAction->setShortcut(QKeySequence(Qt::Key_F9));
+    m_thumbnailsAction->setCheckable(true);
+    connect(m_thumbnailsAction, &QAction::toggled, this, &PlayerWindow::setThumbnailsShown);
+    if (bar) {
+        QAction* first = bar->actions().value(0);
+        bar->insertAction(first, m_thumbnailsAction);
+        bar->insertSeparator(first);
+        if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(m_thumbnailsAction)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+
+    m_findBar = new FindBar(m_view, source, this);
+    addToolBar(Qt::BottomToolBarArea, m_findBar);
+    auto* find = new QAction(ToolIcon(QStringLiteral("find")), tr("Find"), this);
+    find->setObjectName(QStringLiteral("actionFind"));
+    find->setToolTip(tr("Find text in the document (Ctrl+F)"));
+    find->setShortcut(QKeySequence::Find);
+    connect(find, &QAction::triggered, m_findBar, &FindBar::open);
+    auto* next = new QAction(tr("Find next"), this);
+    next->setObjectName(QStringLiteral("actionFindNext"));
+    next->setShortcuts(QKeySequence::FindNext);
+    connect(next, &QAction::triggered, m_findBar, &FindBar::findNext);
+    auto* previous = new QAction(tr("Find previous"), this);
+    previous->setObjectName(QStringLiteral("actionFindPrevious"));
+    previous->setShortcuts(QKeySequence::FindPrevious);
+    connect(previous, &QAction::triggered, m_findBar, &FindBar::findPrevious);
+    addAction(next);
+    addAction(previous);
+    if (bar) {
+        bar->addSeparator();
+        bar->addAction(find);
+    } else {
+        addAction(find);
+    }
+
+    // Copy protection that still let the text be copied would protect nothing.
+    if (!m_options.blockScreenCopies) {
+        m_selection = new TextSelection(m_view, m_doc, this);
+        auto* copy = new QAction(tr("Copy"), this);
+        copy->setObjectName(QStringLiteral("actionCopy"));
+        copy->setShortcuts(QKeySequence::Copy);
+        connect(copy, &QAction::triggered, m_selection, &TextSelection::copy);
+        addAction(copy);
+    }
+}
+
+bool PlayerWindow::thumbnailsShown() const { return m_thumbnails && !m_thumbnails->isHidden(); }
+
+void PlayerWindow::setThumbnailsShown(bool shown)
+{
+    if (!m_thumbnails || shown == thumbnailsShown())
+        return;
+    m_thumbnails->setVisible(shown);
+    const QSignalBlocker block(m_thumbnailsAction);
+    m_thumbnailsAction->setChecked(shown);
 }
 
 } // namespace ff::player

@@ -24,8 +24,11 @@ class OutlineItem;
 namespace ff::player {
 
 
+class FindBar;
 class PageView;
 class PrintCountStore;
+class TextSelection;
+class ThumbnailPanel;
 
 class PlayerWindow : public QMainWindow {
     Q_OBJECT
@@ -46,6 +49,12 @@ public:
     bool isReady() const { return m_ready; }
 
     PageView* pageView() const { return m_view; }
+    FindBar* findBar() const { return m_findBar; }
+    ThumbnailPanel* thumbnailPanel() const { return m_thumbnails; }
+    // Null when the output blocks screen copies.
+    TextSelection* textSelection() const { return m_selection; }
+    bool thumbnailsShown() const;
+    void setThumbnailsShown(bool shown);
     QTreeWidget* outlineTree() const { return m_outline; }
     QString statusText() const;
     bool printAvailable() const;
@@ -68,6 +77,8 @@ private:
     void updateZoomLabel();
     void updatePrintActions();
     void setFullScreen(bool on);
+    // Find bar, text selection and copy, thumbnails.
+    void buildReaderTools(const PdfSource& source);
 
     PlayerOptions m_options;
     OpenedDocument m_opened;
@@ -91,6 +102,10 @@ private:
     QAction* m_actualSize = nullptr;
     QAction* m_wholePage = nullptr;
     QAction* m_fitWidth = nullptr;
+    FindBar* m_findBar = nullptr;
+    ThumbnailPanel* m_thumbnails = nullptr;
+    TextSelection* m_selection = nullptr;
+    QAction* m_thumbnailsAction = nullptr;
 };
 
 } // namespace ff::player

@@ -15,16 +15,18 @@ QString PrintCountStore::defaultFile()
 
 PrintCountStore::PrintCountStore(QString file) : m_file(std::move(file)) {}
 
-QString PrintCountStore::keyFor(const QString& identifier)
+QString PrintCountStore::settingsName(const QString& identifier)
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,64}$"));
     const QString id = identifier.trimmed();
-    const QString plain = hex.match(id).hasMatch()
-                              ? id.toUpper()
-                              : QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256)
-                                                        .toHex()
-                                                        .toUpper());
-    return QStringLiteral("printcount/") + plain;
+    return hex.match(id).hasMatch()
+               ? id.toUpper()
+               : QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper());
+}
+
+QString PrintCountStore::keyFor(const QString& identifier)
+{
+    return QStringLiteral("printcount/") + settingsName(identifier);
 }
 
 int PrintCountStore::count(const QString& identifier) const

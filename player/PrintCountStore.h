@@ -18,6 +18,8 @@ public:
     // The settings key for an identifier: the identifier itself when it is
     // plain hexadecimal, otherwise a digest of it (no separators reach the file).
     static QString keyFor(const QString& identifier);
+    // That name alone, for other settings kept per output.
+    static QString settingsName(const QString& identifier);
 
 private:
     QString m_file;

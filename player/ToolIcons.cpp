@@ -66,6 +66,14 @@ void draw(QPainter& p, const QString& name)
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
         p.drawEllipse(QRectF(5, 1.5, 6, 13));
         p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+    } else if (name == "find") {
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.drawLine(QPointF(9.3, 9.3), QPointF(14.5, 14.5));
+    } else if (name == "thumbnails") {
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.drawLine(QPointF(6.5, 1.5), QPointF(6.5, 14.5));
+        for (qreal y : {3.5, 7.0, 10.5})
+            p.drawRect(QRectF(3, y, 2, 2));
     }
 }
 

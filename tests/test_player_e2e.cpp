@@ -229,6 +229,36 @@ private slots:
         QVERIFY2(r.state.value("icon").startsWith(QStringLiteral("32x32 ")), qPrintable(r.state.value("icon")));
     }
 
+    // Find in the real program; the place it went to is where the same output
+    // reopens, with line 15's view only the first time; another output keeps its own.
+    void findThenReopenWhereLeft()
+    {
+        testing::TestPdfLayout layout;
+        layout.pages = 8;
+        const QStringList options = winOptions("Manual", "0", "2", "2", "2", "2", "", "1", "8");
+        const QString exe = buildOutput("manual", testing::MakeTestPdf(layout), options);
+        QVERIFY(!exe.isEmpty());
+        const Run found = run(exe, p("tmp-find"), p("config-find"), {"FOLIOFORGE_PLAYER_FIND=section 6.1"});
+        QVERIFY2(!found.crashed && found.exitCode == 0, qPrintable(found.lines.join('\n')));
+        QVERIFY2(found.lines.contains("find page 6 match 1 of 1"), qPrintable(found.lines.join('\n')));
+        QCOMPARE(found.state.value("page"), QString("6"));
+        QCOMPARE(found.state.value("zoom").section(' ', 0, 0), QString("whole"));
+
+        const Run again = run(exe, p("tmp-find"), p("config-find"));
+        QVERIFY2(!again.crashed && again.exitCode == 0, qPrintable(again.lines.join('\n')));
+        QCOMPARE(again.state.value("page"), QString("6"));
+        QCOMPARE(again.state.value("zoom").section(' ', 0, 0), QString("whole"));
+
+        QStringList otherOptions = options;
+        otherOptions[11] = "FFEEDDCCBBAA99887766554433221100"; // another output's identifier
+        otherOptions[14] = "-1";
+        const QString other = buildOutput("other", testing::MakeTestPdf(layout), otherOptions);
+        const Run fresh = run(other, p("tmp-find"), p("config-find"));
+        QVERIFY2(!fresh.crashed && fresh.exitCode == 0, qPrintable(fresh.lines.join('\n')));
+        QCOMPARE(fresh.state.value("page"), QString("1"));
+        QCOMPARE(fresh.state.value("zoom").section(' ', 0, 0), QString("fit"));
+    }
+
     void hiDpiRendersSharp()
     {
         // Actual size on a screen of pixel ratio 2: pages render at twice 96 dpi.

@@ -56,7 +56,8 @@ const QStringList kWords = {
     "figures", "and", "tables", "follow", "measured", "results", "with", "a", "short", "summary", "for", "each",
     "part", "before", "next", "topic", "begins", "clear", "layout", "keeps", "text", "easy", "to", "read"};
 
-QByteArray pageContent(int page, int pages, QSizeF size, bool withImage, double imageH, quint32 seed)
+QByteArray pageContent(int page, int pages, QSizeF size, bool withImage, double imageH, quint32 seed,
+                       const QString& note)
 {
     QRandomGenerator rng(seed);
     const double w = size.width(), h = size.height();
@@ -90,6 +91,8 @@ QByteArray pageContent(int page, int pages, QSizeF size, bool withImage, double 
         if (++lineNo % 7 == 0)
             y -= 10; // paragraph break
     }
+    if (!note.isEmpty())
+        c += "BT /F1 11 Tf 0.15 0.15 0.15 rg 56 60 Td " + escape(note) + " Tj ET\n";
     if (withImage)
         c += "q " + num(w - 112) + " 0 0 " + num(imageH) + " 56 80 cm /Im1 Do Q\n";
     c += "BT /F1 9 Tf 0.4 0.4 0.4 rg " + num(w / 2 - 10) + " 40 Td " + escape(QString::number(page + 1)) +
@@ -139,7 +142,8 @@ QByteArray MakeTestPdf(const TestPdfLayout& layout)
         pdf.object(pageIds[i], "<< /Type /Page /Parent " + Writer::ref(pagesObj) + " /MediaBox [0 0 " + num(w) + " " +
                                    num(h) + "] " + resources + " /Contents " + Writer::ref(contentIds[i]) + annots +
                                    " >>");
-        pdf.stream(contentIds[i], "", pageContent(i, pages, layout.pageSize, imageIds[i] != 0, imageH, quint32(i + 1)));
+        pdf.stream(contentIds[i], "", pageContent(i, pages, layout.pageSize, imageIds[i] != 0, imageH, quint32(i + 1),
+                                                i == pages - 1 ? layout.lastPageNote : QString()));
         if (imageIds[i]) {
             QByteArray noise(qsizetype(imgW) * imgH * 3, '\0');
             QRandomGenerator rng(quint32(1000 + i));

@@ -14,6 +14,7 @@ struct TestPdfLayout {
     bool links = true;          // page 1 links to the last page, page 2 to a web address
     QString linkAddress = QStringLiteral("https://example.com/docs");
     qint64 imageBytesPerPage = 0; // raw RGB noise drawn on every page
+    QString lastPageNote;         // a line of its own on the last page only
 };
 
 QByteArray MakeTestPdf(const TestPdfLayout& layout);
