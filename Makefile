@@ -8,6 +8,8 @@ PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          dpkg-dev appstream desktop-file-utils
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+# The format check of CI.
+PKGS  += clang-format
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
 LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
@@ -61,8 +63,14 @@ screenshots: build
 	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/player_screenshots docs
 	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/app_screenshots docs
 
+# Formats the lines changed since the branch left main (FORMAT_BASE to choose
+# another base); code nobody touched keeps its layout.
 format:
-	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i
+	git diff -M -U0 --no-color $${FORMAT_BASE:-$$(git merge-base HEAD main)} | clang-format-diff -p1 -i -regex '.*\.(cpp|h)'
+
+.PHONY: format-check
+format-check: deps
+	.ci/check-format
 
 clean:
 	rm -rf build build-asan build-fuzz

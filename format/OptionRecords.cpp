@@ -296,8 +296,8 @@ ImageOptions ImageOptions::fromLines(const QStringList& lines, ImageSlot slot)
     r.slot = slot;
     r.imageName = in.text(ImageName);
     r.fadeIn = in.flag(FadeIn);
+    r.autoClose = in.flag(AutoClose);
     r.seconds = in.typed(Seconds, -1);
-    r.autoClose = in.flag(AutoClose) && r.seconds.value >= 0;
     r.untilClick = in.flag(UntilClick);
     r.fadeOut = in.flag(FadeOut);
     return r;

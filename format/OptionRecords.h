@@ -146,8 +146,8 @@ struct ImageOptions {
     QString fileName() const;
     QString archiveName() const { return OptionArchiveName(fileName()); }
     QStringList toLines() const;
-    // An auto-close time that is no whole number of seconds leaves the image
-    // until a click.
+    // An auto-close time that is no whole number of seconds reads as -1; the
+    // player reports it rather than guessing.
     static ImageOptions fromLines(const QStringList& lines, ImageSlot slot);
 };
 

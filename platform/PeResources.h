@@ -24,106 +24,21 @@
 //
 // Failures set a Windows error code (lastError()), so messages read the same
 // as on Windows.
+//
+// The code is split by concern: WinError (error codes), ResourceTree (records
+// and the directory encoding), ResourceBlock (the appended block), and here the
+// PE images and the Windows-style service.
+#include "platform/ResourceBlock.h"
+#include "platform/ResourceTree.h"
+#include "platform/WinError.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace ff::platform {
-
-// ---- Error codes ------------------------------------------------------------
-namespace winerr {
-constexpr uint32_t kFileNotFound = 2;
-constexpr uint32_t kAccessDenied = 5;
-constexpr uint32_t kNotEnoughMemory = 8;
-constexpr uint32_t kInvalidData = 13;
-constexpr uint32_t kWriteFault = 29;
-constexpr uint32_t kReadFault = 30;
-constexpr uint32_t kSharingViolation = 32;
-constexpr uint32_t kNotSupported = 50;
-constexpr uint32_t kInvalidParameter = 87;
-constexpr uint32_t kBadExeFormat = 193;
-constexpr uint32_t kResourceDataNotFound = 1812;
-constexpr uint32_t kResourceTypeNotFound = 1813;
-constexpr uint32_t kResourceNameNotFound = 1814;
-constexpr uint32_t kResourceLangNotFound = 1815;
-} // namespace winerr
-
-// The calling thread's last error code.
-uint32_t lastError();
-void setLastError(uint32_t code);
-
-// ---- Resource records -------------------------------------------------------
-constexpr uint16_t RT_ICON = 3;
-constexpr uint16_t RT_RCDATA = 10;
-constexpr uint16_t RT_GROUP_ICON = 14;
-constexpr uint16_t kLangNeutral = 0;
-constexpr uint16_t kLangEnglishUS = 1033;
-
-// A resource type or name: a number or a string. Strings compare ignoring the
-// case of ASCII letters, as the Windows lookup does.
-struct ResId {
-    bool isName = false;
-    uint16_t id = 0;
-    std::u16string name;
-
-    static ResId number(uint16_t n) { return ResId{false, n, {}}; }
-    static ResId named(std::u16string s) { return ResId{true, 0, std::move(s)}; }
-    static ResId named(const char* ascii);
-    bool operator==(const ResId& o) const;
-    // Order of the directory encoding: names first (by upper-case code units),
-    // then numbers ascending.
-    bool operator<(const ResId& o) const;
-};
-
-struct ResourceRecord {
-    ResId type;
-    ResId name;
-    uint16_t language = 0;
-    uint32_t codePage = 0;
-    std::vector<uint8_t> data;
-};
-
-class ResourceTable {
-public:
-    std::vector<ResourceRecord> records; // in directory order after normalize()
-
-    const ResourceRecord* find(const ResId& type, const ResId& name, uint16_t language) const;
-    bool hasType(const ResId& type) const;
-    // The languages of (type, name) in directory order.
-    std::vector<uint16_t> languages(const ResId& type, const ResId& name) const;
-    // Adds or replaces.
-    void set(const ResId& type, const ResId& name, uint16_t language, std::vector<uint8_t> data);
-    // True when something was removed.
-    bool remove(const ResId& type, const ResId& name, uint16_t language);
-    // Sorts into directory order.
-    void normalize();
-};
-
-// ---- Tree encoding ----------------------------------------------------------
-// Resolves a data entry's address to bytes; false when it lies outside the image.
-using DataResolver = std::function<bool(uint32_t address, uint32_t size, std::vector<uint8_t>& out)>;
-
-// Parses a resource tree that starts at tree[0]. Every table, entry, string and
-// data range is bounds-checked; tables nest exactly type / name / language, and
-// no table or data entry may be reached twice. False (with an error code) on
-// anything malformed.
-bool parseResourceTree(const uint8_t* tree, size_t size, const DataResolver& resolve, ResourceTable& out);
-// Encodes the table; data entry addresses are baseAddress + offset in the tree.
-std::vector<uint8_t> buildResourceTree(const ResourceTable& table, uint32_t baseAddress);
-
-// ---- Appended resource block -------------------------------------------------
-constexpr char kBlockMagic[8] = {'Z', 'F', 'F', 'R', 'S', 'R', 'C', '1'};
-constexpr size_t kBlockFooterSize = 16;
-
-std::vector<uint8_t> buildResourceBlock(const ResourceTable& table);
-// The length of the block that ends at imageEnd, or nullopt when none does.
-std::optional<uint64_t> resourceBlockLength(const uint8_t* image, size_t imageEnd);
-// Reads the block that ends at imageEnd of the file (imageEnd < 0: the file's
-// end) without reading the rest of the file.
-bool readResourceBlock(const std::string& path, int64_t imageEnd, ResourceTable& out);
 
 // ---- Executable images --------------------------------------------------------
 // One executable's bytes with its resources parsed.
@@ -212,12 +127,5 @@ private:
     ResourceTable m_table;
     bool m_active = false;
 };
-
-// Whole-file helpers.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& out);
-
-// Removes a resource block at the end of the file, if any, and appends a new
-// block holding the table (the build uses this on the player).
-bool writeResourceBlock(const std::string& path, const ResourceTable& table);
 
 } // namespace ff::platform

@@ -1,5 +1,7 @@
 #include "platform/WindowIcon.h"
 
+#include "platform/IconFile.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
@@ -20,60 +22,24 @@ const ResourceRecord* findAnyLanguage(const ResourceTable& t, const ResId& type,
     return t.find(type, name, langs.front());
 }
 
-void put16(QByteArray& b, uint16_t v)
-{
-    b.append(char(v & 0xFF)).append(char(v >> 8));
-}
-void put32(QByteArray& b, uint32_t v)
-{
-    put16(b, uint16_t(v));
-    put16(b, uint16_t(v >> 16));
-}
 } // namespace
 
 QByteArray iconFileFromGroup(const ResourceTable& resources, const ResId& group)
 {
     const ResourceRecord* g = findAnyLanguage(resources, ResId::number(RT_GROUP_ICON), group);
-    if (!g || g->data.size() < 6)
+    IconGroup parsed;
+    if (!g || !parseIconGroup(g->data, parsed))
         return {};
-    const auto& d = g->data;
-    const size_t count = size_t(d[4] | d[5] << 8);
-    if (d.size() < 6 + 14 * count)
-        return {};
-    QByteArray header, images;
-    put16(header, 0);
-    put16(header, 1);
-    put16(header, 0); // count, set below
-    uint16_t written = 0;
-    QByteArray entries;
-    for (size_t j = 0; j < count; ++j) {
-        const uint8_t* e = d.data() + 6 + 14 * j;
-        const uint16_t number = uint16_t(e[12] | e[13] << 8);
-        const ResourceRecord* img = findAnyLanguage(resources, ResId::number(RT_ICON), ResId::number(number));
-        if (!img)
-            continue;
-        entries.append(reinterpret_cast<const char*>(e), 8);
-        put32(entries, uint32_t(img->data.size()));
-        put32(entries, 0); // offset, set below
-        images.append(reinterpret_cast<const char*>(img->data.data()), qsizetype(img->data.size()));
-        ++written;
+    IconFile file; // header 0, 1 whatever the group holds
+    for (const IconGroup::Member& m : parsed.members) {
+        const ResourceRecord* img = findAnyLanguage(resources, ResId::number(RT_ICON), ResId::number(m.iconId));
+        if (img)
+            file.images.push_back({m.description, img->data});
     }
-    if (written == 0)
+    if (file.images.empty())
         return {};
-    // Offsets are known once the entry table's length is.
-    const uint32_t tableEnd = uint32_t(6 + 16 * written);
-    uint32_t offset = tableEnd;
-    for (uint16_t j = 0; j < written; ++j) {
-        const qsizetype at = 16 * j + 12;
-        const auto* sz = reinterpret_cast<const uint8_t*>(entries.constData() + 16 * j + 8);
-        const uint32_t size = uint32_t(sz[0]) | uint32_t(sz[1]) << 8 | uint32_t(sz[2]) << 16 | uint32_t(sz[3]) << 24;
-        for (int i = 0; i < 4; ++i)
-            entries[at + i] = char(offset >> (8 * i));
-        offset += size;
-    }
-    header[4] = char(written & 0xFF);
-    header[5] = char(written >> 8);
-    return header + entries + images;
+    const std::vector<uint8_t> bytes = buildIconFile(file);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 QIcon iconFromResources(const ResourceTable& resources, const ResId& group)

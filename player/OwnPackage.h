@@ -35,4 +35,12 @@ Record ReadOptionRecord(PackageReader& reader, QString& error)
     return Record::fromLines(format::OptionFileLines(ReadOptionEntry(reader, Record::archiveName(), error)));
 }
 
+// The start or end picture's options (trmack1.dll / trmack2.dll).
+inline format::ImageOptions ReadImageOptions(PackageReader& reader, format::ImageSlot slot, QString& error)
+{
+    format::ImageOptions file;
+    file.slot = slot;
+    return format::ImageOptions::fromLines(format::OptionFileLines(ReadOptionEntry(reader, file.archiveName(), error)), slot);
+}
+
 } // namespace ff::player

@@ -310,7 +310,7 @@ int RunPlayer(QApplication& app)
     SplashShow startImage(scripted.splashLog(QStringLiteral("startimage")));
     if (package.switches.startImage) {
         QString error;
-        if (startImage.prepare(package.reader, work, kStartImageOptionsName, error))
+        if (startImage.prepare(package.reader, work, format::ImageSlot::Start, error))
             startImage.start();
         else
             dialogs::showError(nullptr, appName, error);
@@ -350,10 +350,10 @@ int RunPlayer(QApplication& app)
     const int code = app.exec();
 
     // The end picture, once the reader has closed the window.
-    if (code == 0 && package.reader.find(kEndImageOptionsName)) {
+    if (code == 0 && package.switches.endImage) {
         SplashShow endImage(scripted.splashLog(QStringLiteral("endimage")));
         QString error;
-        if (endImage.prepare(package.reader, work, kEndImageOptionsName, error)) {
+        if (endImage.prepare(package.reader, work, format::ImageSlot::End, error)) {
             endImage.start();
             endImage.waitUntilClosed();
         } else {

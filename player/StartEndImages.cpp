@@ -24,34 +24,21 @@ QString tr(const char* text)
 }
 } // namespace
 
-SplashImageOptions SplashImageOptions::fromLines(const QStringList& lines)
-{
-    auto text = [&](int n) { return n <= lines.size() ? lines[n - 1] : QString(); };
-    auto flag = [&](int n) { return text(n).trimmed() == QLatin1String("1"); };
-    SplashImageOptions o;
-    o.imageName = text(1).trimmed();
-    o.fadeIn = flag(2);
-    o.autoClose = flag(3);
-    o.seconds = text(4);
-    o.fadeOut = flag(6);
-    return o;
-}
-
-bool SplashImageOptions::toSettings(SplashSettings& out, QString& error) const
+bool SplashSettingsFor(const format::ImageOptions& options, SplashSettings& out, QString& error)
 {
     out = {};
-    out.clickclose = !autoClose;
-    if (autoClose) {
-        const auto seconds = ParseHoldSeconds(this->seconds);
+    out.clickclose = !options.autoClose;
+    if (options.autoClose) {
+        const auto seconds = ParseHoldSeconds(options.seconds.text);
         if (!seconds) {
-            error = tr("The picture's display time \"%1\" is not a whole number of seconds.").arg(this->seconds);
+            error = tr("The picture's display time \"%1\" is not a whole number of seconds.").arg(options.seconds.text);
             return false;
         }
         out.closetime = *seconds;
     }
-    const bool fades = !ShowsWithoutFades(imageName);
-    out.firsttrans = fadeIn && fades;
-    out.secondtrans = fadeOut && fades;
+    const bool fades = !ShowsWithoutFades(options.imageName);
+    out.firsttrans = options.fadeIn && fades;
+    out.secondtrans = options.fadeOut && fades;
     return true;
 }
 
@@ -113,16 +100,15 @@ SplashShow::SplashShow(Log log) : m_log(std::move(log)) {}
 
 SplashShow::~SplashShow() = default;
 
-bool SplashShow::prepare(PackageReader& reader, WorkFolder& work, const QString& optionsName, QString& error)
+bool SplashShow::prepare(PackageReader& reader, WorkFolder& work, format::ImageSlot slot, QString& error)
 {
     QString readError;
-    const QByteArray optionBytes = ReadOptionEntry(reader, optionsName, readError);
+    const format::ImageOptions options = ReadImageOptions(reader, slot, readError);
     if (!readError.isEmpty()) {
         error = readError;
         return false;
     }
-    const SplashImageOptions options = SplashImageOptions::fromLines(OptionFileLines(optionBytes));
-    if (!options.toSettings(m_settings, error))
+    if (!SplashSettingsFor(options, m_settings, error))
         return false;
     const PackageReader::Entry* entry = options.imageName.isEmpty() ? nullptr : reader.find(options.imageName);
     const QByteArray bytes = entry ? reader.read(*entry) : QByteArray();

@@ -3,6 +3,7 @@
 // picture, shown when it has closed: extracted into the working folder and
 // shown through the same fade / hold / click sequence as the converter's
 // preview.
+#include "format/OptionRecords.h"
 #include "util/SplashSequence.h"
 
 #include <QString>
@@ -22,23 +23,11 @@ namespace ff::player {
 
 class WorkFolder;
 
-inline const QString kStartImageOptionsName = QStringLiteral("option\\trmack1.dll");
-inline const QString kEndImageOptionsName = QStringLiteral("option\\trmack2.dll");
-
-// trmack1.dll / trmack2.dll: how one picture is shown.
-struct SplashImageOptions {
-    QString imageName;      // 1: the picture's archive name ("option\1.jpg")
-    bool fadeIn = false;    // 2
-    bool autoClose = false; // 3: close after the seconds of line 4; else on a click
-    QString seconds;        // 4, as typed
-    bool fadeOut = false;   // 6
-
-    static SplashImageOptions fromLines(const QStringList& lines);
-    // The sequence's settings; false with `error` set when line 3 asks for a
-    // hold time that line 4 does not give as a whole number. ".png" and ".gif"
-    // pictures show without fades.
-    bool toSettings(SplashSettings& out, QString& error) const;
-};
+// How one picture of trmack1.dll / trmack2.dll is shown: the sequence's
+// settings; false with `error` set when the picture is to close by itself
+// after a time that is not a whole number of seconds. ".png" and ".gif"
+// pictures show without fades.
+bool SplashSettingsFor(const format::ImageOptions& options, SplashSettings& out, QString& error);
 
 // A frameless, top-most, centred window that shows one picture; the sequence
 // sets its opacity and a click on the picture goes to the sequence.
@@ -70,7 +59,7 @@ public:
 
     // Extracts and loads the picture named by the option file `optionsName`.
     // False with `error` set when the file or the picture cannot be used.
-    bool prepare(PackageReader& reader, WorkFolder& work, const QString& optionsName, QString& error);
+    bool prepare(PackageReader& reader, WorkFolder& work, format::ImageSlot slot, QString& error);
     // Shows the window and starts the sequence; returns at once.
     void start();
     // Runs the events until the window has closed; false when something else

@@ -10,10 +10,11 @@
 #include <QtTest>
 
 #include "tests/support/TestFiles.h"
+#include "TestPaths.h"
 
 using namespace ff;
-using fftest::randomBytes;
-using fftest::writeFile;
+using ff::testing::randomBytes;
+using ff::testing::writeFile;
 
 namespace {
 struct Run {
@@ -132,7 +133,7 @@ private slots:
     {
         const QString out = d(QStringLiteral("out3"));
         QDir().mkpath(out);
-        const QString pdf = writeFile(d(QStringLiteral("in/Large.pdf")), fftest::randomBytes(256 << 20));
+        const QString pdf = writeFile(d(QStringLiteral("in/Large.pdf")), ff::testing::randomBytes(256 << 20));
         QProcess p;
         p.start(QStringLiteral(FF_CONVERT_PATH), {QStringLiteral("-q"), QStringLiteral("-d"), d(QStringLiteral("none")),
                                                   QStringLiteral("-o"), out, pdf});

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "TestPaths.h"
+
 using namespace ff;
 namespace pk = ff::package;
 

@@ -156,8 +156,8 @@ private slots:
 
         const QStringList img{"option\\1.png", "1", "1", "5", "0", "1"};
         QTest::newRow("auto close, seconds text")
-            << QVariant(ImageOptions::fromLines(with(img, ImageOptions::Seconds, "soon"), ImageSlot::Start).autoClose)
-            << QVariant(false);
+            << QVariant(ImageOptions::fromLines(with(img, ImageOptions::Seconds, "soon"), ImageSlot::Start).seconds.value)
+            << QVariant(-1);
         QTest::newRow("auto close, seconds")
             << QVariant(ImageOptions::fromLines(img, ImageSlot::Start).seconds.value) << QVariant(5);
 

@@ -3,6 +3,7 @@
 #include "format/COMPRESSFUNCTION.h"
 #include "format/PackageReader.h"
 #include "conversion/UnitChangeIcon.h"
+#include "platform/IconFile.h"
 #include "platform/PeResources.h"
 #include "platform/WindowIcon.h"
 #include "resources/CarriedStub.h"
@@ -18,10 +19,11 @@
 #include <QtTest>
 
 #include "tests/support/TestFiles.h"
+#include "TestPaths.h"
 
 using namespace ff;
-using fftest::readFile;
-using fftest::writeFile;
+using ff::testing::readFile;
+using ff::testing::writeFile;
 namespace res = ff::platform;
 
 namespace {
@@ -181,6 +183,30 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         QCOMPARE(IsValidIconFile(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()), valid);
+    }
+
+    // The one icon reader: a file reads back to the same bytes, a group to the
+    // same entries; a group whose entries are cut short is refused.
+    void iconFileAndGroupRoundTrip()
+    {
+        const QByteArray file = makeIcon({QByteArray(40, 'x'), QByteArray(), QByteArray(7, 'y')}, 0, 1);
+        res::IconFile icon;
+        QVERIFY(res::parseIconFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()), icon));
+        QCOMPARE(icon.images.size(), size_t(3));
+        QCOMPARE(icon.images[2].data, std::vector<uint8_t>(7, 'y'));
+        const std::vector<uint8_t> again = res::buildIconFile(icon);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(again.data()), qsizetype(again.size())), file);
+
+        const res::IconGroup group = res::groupForIconFile(icon, 0, 1);
+        const std::vector<uint8_t> groupBytes = res::buildIconGroup(group);
+        QCOMPARE(groupBytes.size(), size_t(6 + 14 * 3));
+        res::IconGroup parsed;
+        QVERIFY(res::parseIconGroup(groupBytes, parsed));
+        QCOMPARE(parsed.members.size(), size_t(3));
+        QCOMPARE(parsed.members[2].iconId, uint16_t(3));
+        QVERIFY(parsed.members[1].description == icon.images[1].description);
+        QVERIFY(!res::parseIconGroup(std::vector<uint8_t>(groupBytes.begin(), groupBytes.end() - 1), parsed));
+        QVERIFY(!res::parseIconGroup(std::vector<uint8_t>(5, 0), parsed));
     }
 
     // The size limit and the validator's verdict as ReplaceMainIcon reports them;

@@ -126,7 +126,7 @@ class TestInputsGui : public QObject {
     QTemporaryDir tmp;
     dlg::Script script;
     QString at(const QString& rel) { return tmp.filePath(rel); }
-    QString file(const QString& rel, const QByteArray& bytes = "%PDF-1.4\n") { return fftest::writeFile(at(rel), bytes); }
+    QString file(const QString& rel, const QByteArray& bytes = "%PDF-1.4\n") { return ff::testing::writeFile(at(rel), bytes); }
 
 private slots:
     void init()
@@ -181,7 +181,7 @@ private slots:
         QFETCH(QStringList, listed);
         const QString folder = at(QString("one-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
         for (const QString& f : files)
-            fftest::writeFile(folder + "/" + f);
+            ff::testing::writeFile(folder + "/" + f);
         QDir().mkpath(folder);
 
         Window w;
@@ -211,7 +211,7 @@ private slots:
     void folderInLockFolder()
     {
         Window w;
-        fftest::writeFile(at("x~$y/a.pdf"));
+        ff::testing::writeFile(at("x~$y/a.pdf"));
         script.folders = {at("x~$y")};
         w.click("bitb2");
         QCOMPARE(w.list("ListView1")->topLevelItemCount(), 0);
@@ -222,10 +222,10 @@ private slots:
         const QString top = at("tree");
         const QStringList pdfs{"a.pdf", "sub/b.PDF", "sub/deeper/c.pdf", ".hidden/d.pdf", "sub/.e.pdf"};
         for (const QString& f : pdfs)
-            fftest::writeFile(top + "/" + f);
-        fftest::writeFile(top + "/~$lock/x.pdf");
-        fftest::writeFile(top + "/sub/~$f.pdf");
-        fftest::writeFile(top + "/sub/g.pdf.bak");
+            ff::testing::writeFile(top + "/" + f);
+        ff::testing::writeFile(top + "/~$lock/x.pdf");
+        ff::testing::writeFile(top + "/sub/~$f.pdf");
+        ff::testing::writeFile(top + "/sub/g.pdf.bak");
         QVERIFY(QFile::link(top, top + "/sub/deeper/loop"));
         QVERIFY(QFile::link(top + "/sub", top + "/again"));
 
@@ -262,7 +262,7 @@ private slots:
         QFETCH(bool, closeBox);
         const QString top = at("many");
         for (int i = 0; i < 20; ++i)
-            fftest::writeFile(QString("%1/d%2/f%2.pdf").arg(top).arg(i));
+            ff::testing::writeFile(QString("%1/d%2/f%2.pdf").arg(top).arg(i));
         Window w;
         QTreeWidget* list = w.list("ListView1");
         // Stop once the third file shows up in the list.

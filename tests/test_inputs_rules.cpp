@@ -128,12 +128,12 @@ private slots:
     void treeScanDoesNotFollowLinks()
     {
         const QString top = at("tree");
-        fftest::writeFile(top + "/a.pdf");
-        fftest::writeFile(top + "/sub/b.PDF");
-        fftest::writeFile(top + "/sub/deeper/c.pdf");
-        fftest::writeFile(top + "/.hidden/d.pdf");
-        fftest::writeFile(top + "/x~$y/e.pdf");
-        fftest::writeFile(top + "/notes.txt");
+        ff::testing::writeFile(top + "/a.pdf");
+        ff::testing::writeFile(top + "/sub/b.PDF");
+        ff::testing::writeFile(top + "/sub/deeper/c.pdf");
+        ff::testing::writeFile(top + "/.hidden/d.pdf");
+        ff::testing::writeFile(top + "/x~$y/e.pdf");
+        ff::testing::writeFile(top + "/notes.txt");
         QVERIFY(QFile::link(top, top + "/sub/loop"));
         QVERIFY(QFile::link(top + "/a.pdf", top + "/link.pdf"));
         QVERIFY(QFile::link(top + "/gone.pdf", top + "/broken.pdf"));
@@ -158,7 +158,7 @@ private slots:
     {
         const QString top = at("stop");
         for (int i = 0; i < 5; ++i)
-            fftest::writeFile(QString("%1/d%2/f.pdf").arg(top).arg(i));
+            ff::testing::writeFile(QString("%1/d%2/f.pdf").arg(top).arg(i));
         RecordingHost host;
         host.stopAfter = 2;
         ScanFolderTree(top, host);
@@ -170,8 +170,8 @@ private slots:
         if (::geteuid() == 0)
             QSKIP("folder permissions do not bind the superuser");
         const QString top = at("locked");
-        fftest::writeFile(top + "/open/a.pdf");
-        fftest::writeFile(top + "/shut/b.pdf");
+        ff::testing::writeFile(top + "/open/a.pdf");
+        ff::testing::writeFile(top + "/shut/b.pdf");
         QVERIFY(::chmod(QFile::encodeName(top + "/shut").constData(), 0) == 0);
         RecordingHost host;
         ScanFolderTree(top, host);
@@ -182,10 +182,10 @@ private slots:
     void folderLevelIgnoresSubfolders()
     {
         const QString top = at("level");
-        fftest::writeFile(top + "/a.pdf");
-        fftest::writeFile(top + "/.b.pdf");
-        fftest::writeFile(top + "/sub/c.pdf");
-        fftest::writeFile(top + "/dir.pdf/d.pdf");
+        ff::testing::writeFile(top + "/a.pdf");
+        ff::testing::writeFile(top + "/.b.pdf");
+        ff::testing::writeFile(top + "/sub/c.pdf");
+        ff::testing::writeFile(top + "/dir.pdf/d.pdf");
         QVERIFY(QFile::link(top + "/sub", top + "/linked.pdf"));
         QStringList listed{top + "/a.pdf"};
         const int n = AddFolderLevel(

@@ -19,10 +19,11 @@
 #include <QtTest>
 
 #include "tests/support/TestFiles.h"
+#include "TestPaths.h"
 
 using namespace ff;
-using fftest::randomBytes;
-using fftest::writeFile;
+using ff::testing::randomBytes;
+using ff::testing::writeFile;
 
 namespace {
 

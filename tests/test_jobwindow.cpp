@@ -15,8 +15,8 @@
 #include "tests/support/TestFiles.h"
 
 using namespace ff;
-using fftest::randomBytes;
-using fftest::writeFile;
+using ff::testing::randomBytes;
+using ff::testing::writeFile;
 using namespace ff::ui;
 
 namespace {

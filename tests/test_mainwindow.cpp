@@ -403,7 +403,7 @@ private slots:
         for (const auto& p : pages) {
             tabs(&w)->setCurrentIndex(p.index);
             click(find(&w, p.save));
-            QCOMPARE(QString::fromUtf8(fftest::readFile(defaultsFile(p.page))),
+            QCOMPARE(QString::fromUtf8(ff::testing::readFile(defaultsFile(p.page))),
                      DefaultsText(p.page, changed) + QStringLiteral("\r\n"));
         }
         // Back to the initial values, then each page loads its own file.
@@ -443,10 +443,10 @@ private slots:
         TFormMain& w = start();
         const QString in = m_dir.filePath(QStringLiteral("in")), out = m_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
-        const QByteArray pdf1 = fftest::randomBytes(300000, 1), pdf2 = fftest::randomBytes(200000, 2);
+        const QByteArray pdf1 = ff::testing::randomBytes(300000, 1), pdf2 = ff::testing::randomBytes(200000, 2);
         ConversionSettings s = w.settings();
-        s.sourcefiles = {fftest::writeFile(in + QStringLiteral("/Report.final.pdf"), pdf1),
-                         fftest::writeFile(in + QStringLiteral("/two.PDF"), pdf2)};
+        s.sourcefiles = {ff::testing::writeFile(in + QStringLiteral("/Report.final.pdf"), pdf1),
+                         ff::testing::writeFile(in + QStringLiteral("/two.PDF"), pdf2)};
         s.outputfolder = out + QLatin1Char('/');
         s.avigatebuttontext = QStringLiteral("  https://example.com/nav \t");
         w.applySettings(s);

@@ -14,7 +14,7 @@ using namespace ff::options;
 using namespace ff::format;
 
 namespace {
-QString touch(const QString& path, const QByteArray& content = "x") { return fftest::writeFile(path, content); }
+QString touch(const QString& path, const QByteArray& content = "x") { return ff::testing::writeFile(path, content); }
 
 QStringList lines(std::initializer_list<const char*> l)
 {
@@ -191,7 +191,7 @@ private slots:
         const QString path = dir.path() + QStringLiteral("/winoptions.dll");
         const WinOptions record = WinOptionsRecord(s, QStringLiteral("/x/a.pdf"), QStringLiteral("ID"));
         WriteOptionFile(path, record.toLines());
-        const QByteArray bytes = fftest::readFile(path);
+        const QByteArray bytes = ff::testing::readFile(path);
         QCOMPARE(bytes.count("\r\n"), 16);
         QCOMPARE(bytes.count('\n'), 16);
         QVERIFY(bytes.startsWith("A B\r\n0\r\n0\r\n1\r\n2\r\n"));

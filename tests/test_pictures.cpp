@@ -1,5 +1,6 @@
 // Pictures by extension: the metafile fixtures draw with the expected pixels,
 // the dialog's filter lists exactly what loads, damaged files fail cleanly.
+#include "TestPaths.h"
 #include "util/PictureFile.h"
 
 #include <QImageWriter>
@@ -89,8 +90,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QByteArray wmf = fftest::readFile(FF_TEST_DATA "/red-blue-64x48.wmf");
-        QByteArray emf = fftest::readFile(FF_TEST_DATA "/red-green-64x48.emf");
+        QByteArray wmf = ff::testing::readFile(FF_TEST_DATA "/red-blue-64x48.wmf");
+        QByteArray emf = ff::testing::readFile(FF_TEST_DATA "/red-green-64x48.emf");
         QTest::newRow("empty wmf") << "a.wmf" << QByteArray();
         QTest::newRow("noise wmf") << "a.wmf" << QByteArray(300, '\x5a');
         QTest::newRow("cut wmf") << "a.wmf" << wmf.left(30);
@@ -108,7 +109,7 @@ private slots:
         QString path = dir.filePath("missing.png");
         if (!name.isEmpty()) {
             path = dir.filePath(name);
-            fftest::writeFile(path, bytes);
+            ff::testing::writeFile(path, bytes);
         }
         QVERIFY(LoadPicture(path, &error).isNull());
         QVERIFY(!error.isEmpty());

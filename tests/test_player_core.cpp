@@ -26,7 +26,7 @@
 #include <sys/stat.h>
 
 using namespace ff;
-using fftest::writeFile;
+using ff::testing::writeFile;
 using namespace ff::player;
 
 namespace {

@@ -18,10 +18,11 @@
 #include <QtTest>
 
 #include "tests/support/TestFiles.h"
+#include "TestPaths.h"
 
 using namespace ff;
-using fftest::readFile;
-using fftest::writeFile;
+using ff::testing::readFile;
+using ff::testing::writeFile;
 
 namespace {
 const QString kId = QStringLiteral("00112233445566778899AABBCCDDEEFF");

@@ -1,6 +1,7 @@
 // The start and end pictures in real outputs made by the conversion job: the
 // start picture shows and closes before the window opens, with its fades and
 // hold time; the end picture shows after the window has closed.
+#include "TestPaths.h"
 #include "conversion/Unit2.h"
 #include "resources/CarriedStub.h"
 #include "tests/support/TestPdf.h"
@@ -48,7 +49,7 @@ class TestPlayerImagesE2e : public QObject {
         registerCarriedStub();
         QuietView view;
         const QString pdf = p(name + ".pdf");
-        fftest::writeFile(pdf, testing::MakeTestPdf({}));
+        ff::testing::writeFile(pdf, testing::MakeTestPdf({}));
         ConversionSettings s = base;
         ConversionJob job(s, view);
         job.RunConversion(pdf, p(name + ".exe"));
@@ -76,7 +77,7 @@ class TestPlayerImagesE2e : public QObject {
             proc.waitForFinished();
             return {"timeout"};
         }
-        QStringList lines = QString::fromUtf8(fftest::readFile(state)).split('\n', Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(ff::testing::readFile(state)).split('\n', Qt::SkipEmptyParts);
         lines << QString("exit %1 %2").arg(proc.exitStatus() == QProcess::NormalExit ? "normal" : "crash").arg(proc.exitCode());
         return lines;
     }

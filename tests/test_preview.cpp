@@ -1,6 +1,7 @@
 // The preview of the start and end pictures, on a virtual clock: the window
 // while it fades, holds and closes, the clicks, the extension rules, and the
 // main window hidden during the preview and back on every way out.
+#include "TestPaths.h"
 #include "inputs/SplashPreview.h"
 #include "inputs/Unit5.h"
 #include "platform/Dialogs.h"
@@ -30,7 +31,7 @@ class TestPreview : public QObject {
     {
         const QString path = dir.filePath(name);
         if (name.endsWith("gif", Qt::CaseInsensitive)) {
-            fftest::writeFile(path, kGif);
+            ff::testing::writeFile(path, kGif);
         } else if (name.endsWith("wmf", Qt::CaseInsensitive)) {
             QFile::remove(path);
             QFile::copy(FF_TEST_DATA "/red-blue-64x48.wmf", path);
@@ -208,7 +209,7 @@ private slots:
         QFETCH(QString, seconds);
         QFETCH(QString, message);
         if (file == "text.jpg")
-            file = fftest::writeFile(dir.filePath(file), "not a picture");
+            file = ff::testing::writeFile(dir.filePath(file), "not a picture");
         else if (file == "ok.jpg")
             file = picture(file);
         QVERIFY(!preview(request(file, true, seconds, false, false)));

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace fftest {
+namespace ff::testing {
 
 // Writes the bytes, making missing folders; returns the path.
 inline QString writeFile(const QString& path, const QByteArray& content = "x")
@@ -36,4 +36,4 @@ inline QByteArray randomBytes(qsizetype n, quint32 seed = 7)
     return b;
 }
 
-} // namespace fftest
+} // namespace ff::testing
