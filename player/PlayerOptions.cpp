@@ -20,7 +20,8 @@ QStringList OptionFileLines(const QByteArray& bytes)
     } else {
         text = platform::fromAnsi(bytes);
     }
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
     // The break after the last line does not start another line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
@@ -50,9 +51,10 @@ PlayerOptions PlayerOptions::fromLines(const QStringList& lines)
     const Lines in{lines};
     PlayerOptions o;
     o.title = in.text(1);
-    // A limit that cannot be read withdraws printing rather than lifting the limit.
-    o.printLimitValid = in.has(2) && ParseWholeNumber(in.text(2), o.maxPrints);
-    if (!o.printLimitValid || o.maxPrints < 0)
+    // A limit that cannot be read, or a negative one, withdraws printing
+    // rather than lifting the limit.
+    o.printLimitValid = in.has(2) && ParseWholeNumber(in.text(2), o.maxPrints) && o.maxPrints >= 0;
+    if (!o.printLimitValid)
         o.maxPrints = 0;
     o.allowPrint = in.flag(4);
     o.openAddressOnClose = in.flag(5);

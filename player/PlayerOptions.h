@@ -23,7 +23,7 @@ bool ParseWholeNumber(const QString& line, int& value);
 // winoptions.dll: the viewer window.
 struct PlayerOptions {
     QString title;                 // 1; empty: the program's own name
-    bool printLimitValid = true;   // 2 held a whole number
+    bool printLimitValid = true;   // 2 held a whole number, not negative
     int maxPrints = 0;             // 2; 0: no limit
     bool allowPrint = false;       // 4
     bool openAddressOnClose = false; // 5
