@@ -9,7 +9,7 @@ SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
 LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build run test test-sanitize fuzz bench screenshots format clean
+.PHONY: deps build run test test-sanitize fuzz fuzz-long bench screenshots format clean
 
 deps:
 	@missing=""; for p in $(PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -36,13 +36,20 @@ fuzz: deps
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
 	for f in $(FUZZERS); do mkdir -p build-fuzz/corpus/$$f && \
 	  { [ ! -d fuzz/seeds/$$f ] || cp -n fuzz/seeds/$$f/* build-fuzz/corpus/$$f/; } && \
-	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
-	  rc=$$?; tail -n 3 build-fuzz/$$f.log; [ $$rc = 0 ] || exit 1; done
+	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} -print_final_stats=1 build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
+	  rc=$$?; echo "== $$f"; grep -E '^(Done|stat::)' build-fuzz/$$f.log; tail -n 2 build-fuzz/$$f.log; \
+	  [ $$rc = 0 ] || exit 1; done
+
+# Every fuzz target for a real while (FUZZ_LONG_SECONDS each, 10 minutes unless
+# told), its corpus kept in build-fuzz/corpus; prints each target's figures.
+fuzz-long:
+	$(MAKE) fuzz FUZZ_SECONDS=$${FUZZ_LONG_SECONDS:-600}
 
 bench: build
 	./$(BUILD)/bench/bench_container
 	./$(BUILD)/bench/bench_job
 	./$(BUILD)/bench/bench_player
+	./$(BUILD)/bench/bench_textfile
 
 # Pictures of the player window at its three initial views, under Xvfb.
 screenshots: build
