@@ -36,10 +36,11 @@ fuzz: deps
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
 	for f in $(FUZZERS); do mkdir -p build-fuzz/corpus/$$f && \
 	  { [ ! -d fuzz/seeds/$$f ] || cp -n fuzz/seeds/$$f/* build-fuzz/corpus/$$f/; } && \
-	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} -print_final_stats=1 build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
+	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} -entropic=0 -print_final_stats=1 build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
 	  rc=$$?; echo "== $$f"; grep -E '^(Done|stat::)' build-fuzz/$$f.log; tail -n 2 build-fuzz/$$f.log; \
 	  [ $$rc = 0 ] || exit 1; done
 
+# The entropic scheduler's bookkeeping cost the JSON target six executions in seven.
 # Every fuzz target for a real while (FUZZ_LONG_SECONDS each, 10 minutes unless
 # told), its corpus kept in build-fuzz/corpus; prints each target's figures.
 fuzz-long:
