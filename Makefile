@@ -31,6 +31,7 @@ test-sanitize: deps
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS)
 
+# Without the entropic scheduler: its bookkeeping cost the JSON target six executions in seven.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFF_FUZZ=ON $(LAUNCH) >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
@@ -40,7 +41,6 @@ fuzz: deps
 	  rc=$$?; echo "== $$f"; grep -E '^(Done|stat::)' build-fuzz/$$f.log; tail -n 2 build-fuzz/$$f.log; \
 	  [ $$rc = 0 ] || exit 1; done
 
-# The entropic scheduler's bookkeeping cost the JSON target six executions in seven.
 # Every fuzz target for a real while (FUZZ_LONG_SECONDS each, 10 minutes unless
 # told), its corpus kept in build-fuzz/corpus; prints each target's figures.
 fuzz-long:
