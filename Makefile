@@ -13,7 +13,7 @@ PKGS  += clang-format
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
 LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build run test test-sanitize fuzz bench screenshots format clean package package-check
+.PHONY: deps build run test test-sanitize fuzz fuzz-long bench screenshots format clean package package-check
 
 deps:
 	@missing=""; for p in $(PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -35,13 +35,20 @@ test-sanitize: deps
 	cmake --build build-asan -j$(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j$(JOBS)
 
+# Without the entropic scheduler: its bookkeeping cost the JSON target six executions in seven.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DFF_FUZZ=ON $(LAUNCH) >/dev/null
 	cmake --build build-fuzz -j$(JOBS) --target $(FUZZERS)
 	for f in $(FUZZERS); do mkdir -p build-fuzz/corpus/$$f && \
 	  { [ ! -d fuzz/seeds/$$f ] || cp -n fuzz/seeds/$$f/* build-fuzz/corpus/$$f/; } && \
-	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
-	  rc=$$?; tail -n 3 build-fuzz/$$f.log; [ $$rc = 0 ] || exit 1; done
+	  ./build-fuzz/fuzz/$$f -max_total_time=$${FUZZ_SECONDS:-30} -entropic=0 -print_final_stats=1 build-fuzz/corpus/$$f > build-fuzz/$$f.log 2>&1; \
+	  rc=$$?; echo "== $$f"; grep -E '^(Done|stat::)' build-fuzz/$$f.log; tail -n 2 build-fuzz/$$f.log; \
+	  [ $$rc = 0 ] || exit 1; done
+
+# Every fuzz target for a real while (FUZZ_LONG_SECONDS each, 10 minutes unless
+# told), its corpus kept in build-fuzz/corpus; prints each target's figures.
+fuzz-long:
+	$(MAKE) fuzz FUZZ_SECONDS=$${FUZZ_LONG_SECONDS:-600}
 
 bench: build
 	./$(BUILD)/bench/bench_container
@@ -49,6 +56,7 @@ bench: build
 	./$(BUILD)/bench/bench_pack
 	./$(BUILD)/bench/bench_player
 	./$(BUILD)/bench/bench_find
+	./$(BUILD)/bench/bench_textfile
 
 # The Debian package (build/folioforge_<version>_<arch>.deb), and its proof on a
 # fresh Debian 12 root (root only, downloads a base system: not part of `make test`).

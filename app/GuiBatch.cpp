@@ -12,7 +12,7 @@ JobOutcome GuiBatchHost::runJob(const QString& sourcefile, const QString& target
     TForm2 form(settings(), sourcefile, targetfile, m_owner);
     form.exec();
     const ConversionJob& job = form.job();
-    return {job.cancled, job.F, job.t};
+    return {job.cancled, job.F, job.t, job.errorMessage};
 }
 
 void GuiBatchHost::showErrorLog(const QStringList& failures)

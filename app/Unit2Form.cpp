@@ -73,13 +73,15 @@ void TForm2::timerHandler()
     Label2->resize(345, Label2->height());
     m_job.RunConversion(m_source, m_target);
     m_running = false;
+    m_finished = true;
     accept();
 }
 
 void TForm2::closeEvent(QCloseEvent* e)
 {
-    // Closing from the title bar neither stops nor cancels the run.
-    if (m_running || !m_started)
+    // Closing from the title bar neither stops nor cancels the run, nor skips
+    // it when it has not begun yet: the window closes when the run has ended.
+    if (!m_finished)
         e->ignore();
     else
         QDialog::closeEvent(e);
@@ -87,7 +89,7 @@ void TForm2::closeEvent(QCloseEvent* e)
 
 void TForm2::reject()
 {
-    if (!m_running && m_started)
+    if (m_finished)
         QDialog::reject();
 }
 
@@ -102,8 +104,6 @@ void TForm2::setProgress(int32_t position, int32_t maximum)
 void TForm2::setPercent(const QString& text) { Label1->setText(text); }
 
 void TForm2::pump() { QCoreApplication::processEvents(); }
-
-void TForm2::showError(const QString& message) { dialogs::message(this, message); }
 
 TFormErrorlog::TFormErrorlog(const QStringList& failures, QWidget* owner) : QDialog(owner)
 {

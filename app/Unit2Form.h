@@ -39,13 +39,13 @@ private:
     void setProgress(int32_t position, int32_t maximum) override;
     void setPercent(const QString& text) override;
     void pump() override;
-    void showError(const QString& message) override;
 
     ConversionJob m_job;
     QString m_source;
     QString m_target;
     bool m_started = false;
     bool m_running = false;
+    bool m_finished = false;
 };
 
 // Lists the outputs that were not produced.

@@ -1,6 +1,7 @@
 // folioforge-convert: the Convert command for scripts and servers.
 #include "conversion/ConvertBatch.h"
 #include "conversion/Unit2.h"
+#include "platform/PrivateTemp.h"
 #include "resources/CarriedStub.h"
 #include "settings/DefaultsStore.h"
 #include "util/Maker.h"
@@ -17,7 +18,16 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
+// The first interrupt cancels the running job, which cleans up and ends the
+// batch; a second one cleans up at once and ends the program.
+void onInterrupt(int)
+{
+    if (g_interrupted) {
+        ff::platform::removeStagingNow();
+        ::_exit(130);
+    }
+    g_interrupted = 1;
+}
 
 void err(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 
@@ -54,11 +64,6 @@ public:
         if (g_interrupted && job)
             job->cancel();
     }
-    void showError(const QString& message) override
-    {
-        finishLine();
-        err(QStringLiteral("error: ") + message);
-    }
     void finishLine()
     {
         if (m_drawn)
@@ -93,7 +98,7 @@ public:
             job.cancled = true;
         if (job.F && job.t && !job.cancled)
             std::printf("%s\n", targetfile.toLocal8Bit().constData());
-        return {job.cancled, job.F, job.t};
+        return {job.cancled, job.F, job.t, job.errorMessage};
     }
     void showErrorLog(const QStringList& failures) override
     {
@@ -165,8 +170,11 @@ int main(int argc, char** argv)
         s.additionalfiles << QFileInfo(f).absoluteFilePath();
     s.packageadditionalfiles = !s.additionalfiles.isEmpty();
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM})
+        ::sigaction(sig, &sa, nullptr);
     CliHost host(s, !p.isSet(quiet) && isatty(STDERR_FILENO));
     const ff::BatchResult result = ff::ConvertBatch(host);
     for (const QString& m : host.m_messages)

@@ -43,7 +43,6 @@ public:
     void setProgress(int32_t, int32_t) override {}
     void setPercent(const QString&) override {}
     void pump() override { ++pumps; }
-    void showError(const QString& m) override { std::fprintf(stderr, "error: %s\n", qPrintable(m)); }
 };
 } // namespace
 

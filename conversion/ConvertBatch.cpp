@@ -1,11 +1,16 @@
 #include "conversion/ConvertBatch.h"
 
 #include "conversion/OptionFiles.h"
+#include "platform/SafeFiles.h"
 #include "util/UnitCommentfunctions.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace ff {
+
+using options::WatermarkForm;
+using options::WatermarkFormOf;
 
 namespace {
 QString missing(const QString& path) { return QStringLiteral("File ") + path + QStringLiteral(" does not exists!"); }
@@ -16,7 +21,38 @@ QString locked(const QString& path)
 QString badName(const QString& path)
 {
     return QStringLiteral("File ") + path +
-           QStringLiteral(" has a name with \"|\" or a line break, which cannot be packaged, please rename it!");
+           QStringLiteral(" has a name with \"|\", \"\\\" or a line break, which cannot be packaged, please rename it!");
+}
+QString notRegular(const QString& path)
+{
+    return QStringLiteral("File ") + path + QStringLiteral(" is not a regular file, please choose a file!");
+}
+QString ownTarget(const QString& path)
+{
+    return QStringLiteral("File ") + path +
+           QStringLiteral(" would be replaced by its own output, please choose another output folder!");
+}
+QString sameTarget(const QString& first, const QString& second, const QString& target)
+{
+    return QStringLiteral("Files ") + first + QStringLiteral(" and ") + second +
+           QStringLiteral(" would both be converted to ") + target +
+           QStringLiteral(", please rename one of them or convert them separately!");
+}
+QString writeProtected(const QString& path)
+{
+    return QStringLiteral("File ") + path +
+           QStringLiteral(" is write-protected, please remove the protection or choose another output folder!");
+}
+QString unusablePdf(const QString& path, PdfState state)
+{
+    switch (state) {
+    case PdfState::Empty: return QStringLiteral("File ") + path + QStringLiteral(" is empty!");
+    case PdfState::Locked:
+        return QStringLiteral("File ") + path +
+               QStringLiteral(" is protected by a password, please remove the password and convert it again!");
+    default:
+        return QStringLiteral("File ") + path + QStringLiteral(" is not a PDF document or is damaged!");
+    }
 }
 } // namespace
 
@@ -28,11 +64,6 @@ QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
     const QString name = format::FileName(sourcefile);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".exe");
-}
-
-bool IsPackageableName(const QString& path)
-{
-    return !path.contains(QLatin1Char('|')) && !path.contains(QLatin1Char('\r')) && !path.contains(QLatin1Char('\n'));
 }
 
 BatchResult ConvertBatch(BatchHost& host)
@@ -58,20 +89,35 @@ BatchResult ConvertBatch(BatchHost& host)
         host.outputFolderClick();
         return BatchResult::Refused;
     }
+    QHash<QString, QString> sourceOfTarget;
     for (const QString& source : s.sourcefiles) {
         if (!NamesExistingFile(source))
             return refuse(missing(source));
+        // A FIFO or device would make every later open wait for ever.
+        if (!platform::isRegularFile(source))
+            return refuse(notRegular(source));
         if (IsFileLocked(source))
             return refuse(locked(source));
         if (!IsPackageableName(source))
             return refuse(badName(source));
+        if (const PdfState pdf = CheckPdfSource(source); pdf != PdfState::Usable)
+            return refuse(unusablePdf(source, pdf));
         const QString target = TargetPathFor(s.outputfolder, source);
+        if (platform::isSameFile(source, target))
+            return refuse(ownTarget(source));
+        if (const auto it = sourceOfTarget.constFind(target); it != sourceOfTarget.constEnd())
+            return refuse(sameTarget(*it, source, target));
+        sourceOfTarget.insert(target, source);
         if (QFileInfo::exists(target) && IsFileLocked(target))
             return refuse(locked(target));
+        if (QFileInfo::exists(target) && platform::isWriteProtected(target))
+            return refuse(writeProtected(target));
     }
     for (const QString& file : s.additionalfiles) {
         if (!NamesExistingFile(file))
             return refuse(missing(file));
+        if (!platform::isRegularFile(file))
+            return refuse(notRegular(file));
         if (IsFileLocked(file))
             return refuse(locked(file));
         if (!IsPackageableName(file))
@@ -83,9 +129,17 @@ BatchResult ConvertBatch(BatchHost& host)
         carried << s.showimagebeforedetails.imagefile;
     if (options::EndImageInEffect(s))
         carried << s.showimageafterdetails.imagefile;
-    for (const QString& file : carried)
+    for (const QString& file : carried) {
+        if (!platform::isRegularFile(file))
+            return refuse(notRegular(file));
         if (!IsPackageableName(file))
             return refuse(badName(file));
+    }
+    // The watermark image and the icon travel under fixed names, but are read all the same.
+    if (WatermarkFormOf(s) == WatermarkForm::Image && !platform::isRegularFile(s.waterimagefile))
+        return refuse(notRegular(s.waterimagefile));
+    if (s.useicon && NamesExistingFile(s.iconfile) && !platform::isRegularFile(s.iconfile))
+        return refuse(notRegular(s.iconfile));
 
     QStringList failures;
     const QStringList sources = s.sourcefiles;
@@ -95,8 +149,9 @@ BatchResult ConvertBatch(BatchHost& host)
         const JobOutcome outcome = host.runJob(source, target);
         if (outcome.cancled)
             return BatchResult::Cancelled;
+        // Each failed target with the reason, once.
         if (!outcome.F || !outcome.t)
-            failures << target;
+            failures << (outcome.reason.isEmpty() ? target : target + QStringLiteral(": ") + outcome.reason);
     }
     if (failures.isEmpty())
         host.message(QStringLiteral("Convert finished!"));

@@ -1,5 +1,6 @@
 #pragma once
 // The Convert command: checks the inputs, then runs one job per source PDF.
+#include "conversion/InputChecks.h"
 #include "settings/ConversionSettings.h"
 
 #include <QString>
@@ -11,6 +12,7 @@ struct JobOutcome {
     bool cancled = false;
     bool F = false;
     bool t = false;
+    QString reason; // why the output was not produced
 };
 
 // What the command needs of the main window.
@@ -36,8 +38,6 @@ enum class BatchResult { Refused, Cancelled, Finished, FinishedWithFailures };
 // The output folder text followed by the source's file name with its
 // extension replaced by ".exe".
 QString TargetPathFor(const QString& outputFolder, const QString& sourcefile);
-// A name holding "|", CR or LF cannot be listed in a package.
-bool IsPackageableName(const QString& path);
 
 BatchResult ConvertBatch(BatchHost& host);
 

@@ -3,13 +3,16 @@
 #include "format/COMPRESSFUNCTION.h"
 #include "conversion/OptionFiles.h"
 #include "conversion/UnitChangeIcon.h"
+#include "platform/Platform.h"
+#include "platform/PrivateTemp.h"
+#include "platform/SafeFiles.h"
 #include "util/UnitCommentfunctions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdio>
+#include <vector>
 
 namespace ff {
 
@@ -44,13 +47,39 @@ private:
     JobHooks* m_previous;
 };
 
-// The output is built under a hidden name beside the target and takes the
-// target's name only once it is complete.
-QString workingNameFor(const QString& target)
+// While it is built, an output that needs a name has a short one of fixed
+// length beside the target, whatever the target's length.
+QString workingNameFor(const QString& target, const QString& unique)
 {
-    const QFileInfo fi(target);
-    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') + NewUniqueName().left(12) +
-           QStringLiteral(".part");
+    return QFileInfo(target).absolutePath() + QStringLiteral("/.ff") + unique.left(12).toLower() + QStringLiteral(".tmp");
+}
+
+// Copies the finished stub into the output.
+bool copyStub(const QString& stub, const QString& work, QString& why)
+{
+    platform::ExclusiveFile in, out;
+    if (!in.open(stub, platform::ExclusiveFile::ReadOnly)) {
+        why = QStringLiteral("Cannot open \"%1\": %2").arg(stub, in.errorString());
+        return false;
+    }
+    if (!out.open(work, platform::ExclusiveFile::ReadWrite)) {
+        why = QStringLiteral("Cannot open \"%1\": %2").arg(work, out.errorString());
+        return false;
+    }
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        const int64_t n = in.read(buf.data(), int64_t(buf.size()));
+        if (n < 0) {
+            why = QStringLiteral("Read error \"%1\": %2").arg(stub, in.errorString());
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!out.writeAll(buf.data(), n)) {
+            why = QStringLiteral("Write error \"%1\": %2").arg(work, out.errorString());
+            return false;
+        }
+    }
 }
 } // namespace
 
@@ -67,7 +96,10 @@ void WritePackageFiles(const ConversionSettings& s, const QString& sourcefile, c
 {
     const auto write = [&](const auto& record, bool counted = true) {
         const QString path = staging + QLatin1Char('/') + QString(record.fileName());
-        format::WriteOptionFile(path, record.toLines());
+        // Staging files are new: nothing in their place is followed or reused.
+        QString why;
+        if (!platform::createNewFile(path, format::EncodeLines(record.toLines()), &why))
+            throw IoError(why.toStdString());
         lists.add(path, record.archiveName(), counted);
     };
 
@@ -129,22 +161,41 @@ void ConversionJob::RunConversion(const QString& sourcefile, const QString& targ
     m_view.setStatus(format::FileName(targetfile));
 
     const CurrentJobScope scope(this);
-    const QString work = workingNameFor(targetfile);
-    stagingFolder = GetTempFolder() + QStringLiteral("zelmora/temp/") + NewUniqueName();
+    const QString unique = NewUniqueName();
+    // Nothing reaches the target's name before the output is complete; an
+    // existing target stays as it was until then, and after any failure.
+    platform::StagingFolder staging;
+    platform::PendingOutput output;
+    QString work;
     try {
-        if (!QDir().mkpath(stagingFolder))
-            throw IoError(QStringLiteral("Cannot create folder \"%1\".").arg(stagingFolder).toStdString());
+        QString why;
+        if (!staging.create(unique, &why))
+            throw IoError(why.toStdString());
+        stagingFolder = staging.path();
+        const QString workingName = workingNameFor(targetfile, unique);
+        staging.recordOutsideFile(workingName);
+        if (!output.create(targetfile, workingName, &why))
+            throw IoError(why.toStdString());
+        work = output.path();
         TrimNavigateAddress(m_settings);
         PackageLists lists;
         lists.total = sizeOf(sourcefile);
         WritePackageFiles(m_settings, sourcefile, stagingFolder, exclusion, lists, [&] {
-            F = ExtractStubResource(QStringLiteral("exefile"), QStringLiteral("head1"), work);
+            // The stub gets its icon in the staging folder, where it can be
+            // replaced under a temporary name, then goes into the output.
+            const QString stub = stagingFolder + QStringLiteral("/stub");
+            F = ExtractStubResource(QStringLiteral("exefile"), QStringLiteral("head1"), stub);
             if (F && m_settings.useicon && NamesExistingFile(m_settings.iconfile) && replaceIcon) {
                 try {
-                    replaceIcon(work, m_settings.iconfile);
+                    replaceIcon(stub, m_settings.iconfile);
                 } catch (const std::exception&) {
                     // The output keeps the player's own icon.
                 }
+            }
+            QString copyWhy;
+            if (F && !copyStub(stub, work, copyWhy)) {
+                F = false;
+                failed(copyWhy);
             }
         });
         prosize = KilobytesOf(lists.total);
@@ -154,25 +205,35 @@ void ConversionJob::RunConversion(const QString& sourcefile, const QString& targ
             t = AppendPackage(work, lists.paths, &lists.names);
     } catch (const std::exception& e) {
         t = false;
-        errorMessage = QString::fromStdString(e.what());
+        failed(QString::fromStdString(e.what()));
     }
 
-    DeleteFolderTree(stagingFolder);
-    m_view.setStatus(QString());
     if (!cancled && t) {
-        QFile::setPermissions(work, QFile::permissions(work) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
-        if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(targetfile).constData()) != 0) {
+        QString why;
+        if (!output.commit(&why)) {
             t = false;
-            errorMessage = QStringLiteral("Cannot write \"%1\".").arg(targetfile);
+            failed(why);
         }
     }
+    if (cancled || !t)
+        output.discard();
+    staging.remove();
+    m_view.setStatus(QString());
     if (cancled || !t) {
-        QFile::remove(work);
-        if (QFileInfo::exists(targetfile))
-            QFile::remove(targetfile);
+        if (cancled)
+            errorMessage.clear();
+        else if (errorMessage.isEmpty())
+            errorMessage = QStringLiteral("Cannot write \"%1\"").arg(targetfile);
     }
-    if (!errorMessage.isEmpty())
-        m_view.showError(errorMessage);
+    // The output's own path means nothing to the user; its target does.
+    if (!work.isEmpty())
+        errorMessage.replace(work, targetfile);
+}
+
+void ConversionJob::failed(const QString& reason)
+{
+    if (errorMessage.isEmpty())
+        errorMessage = reason;
 }
 
 void ConversionJob::showWork(int64_t kilobytes)

@@ -19,7 +19,6 @@ public:
     virtual void setProgress(int32_t position, int32_t maximum) = 0; // kilobytes
     virtual void setPercent(const QString& text) = 0;                  // "42%" or empty
     virtual void pump() = 0;                                           // let pending input through
-    virtual void showError(const QString& message) = 0;               // once for a run that broke off
 };
 
 // The files of one package in list order: where each comes from and its name
@@ -61,12 +60,13 @@ public:
     bool t = false; // the PDF section and the package were appended
     int32_t prosize = 0;
     int32_t oldprosize = 0;
-    QString errorMessage;  // why the run broke off, empty when it did not
+    QString errorMessage;  // why the output was not produced: the system's text and the file
     QString stagingFolder; // the staging folder of the last run (removed by then)
 
     bool cancelled() const override { return cancled; }
     void CSjiaprogress(int64_t dd1) override;
     void CsProgress(int64_t consumed) override;
+    void failed(const QString& reason) override;
 
 private:
     void showWork(int64_t kilobytes);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <cstdint>
 
 namespace ff {
@@ -13,6 +14,9 @@ public:
     virtual void CSjiaprogress(int64_t dd1) = 0;
     // Each full compressor output block; consumed = source bytes taken so far.
     virtual void CsProgress(int64_t consumed) = 0;
+    // Why an operation is about to return false: the system's error text and
+    // the file.
+    virtual void failed(const QString& reason) { (void)reason; }
 };
 
 // The process-wide current job; null when none runs (then nothing cancels and

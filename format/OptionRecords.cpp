@@ -84,7 +84,8 @@ QStringList OptionFileLines(const QByteArray& bytes)
     } else {
         text = platform::fromAnsi(bytes);
     }
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineBreak);
     // The break after the last line does not start another line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -127,7 +127,7 @@ QByteArray PackageReader::read(const QString& archiveName)
     return read(*e);
 }
 
-QByteArray PackageReader::read(const Entry& e)
+QByteArray PackageReader::read(const Entry& e, int64_t maxSize)
 {
     uint8_t sz[8];
     if (!readAt(e.offset, sz, 8)) {
@@ -135,25 +135,43 @@ QByteArray PackageReader::read(const Entry& e)
         return {};
     }
     const int64_t u = pk::getInt64(sz);
-    const int64_t compressed = e.size - 8;
-    if (u < 0 || u > kMaxPiece || u > compressed * kMaxRatio + 1024) {
+    if (u > maxSize || u > kMaxPiece) {
         fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
         return {};
     }
-    if (u == 0)
-        return QByteArray("");
+    if (u <= 0)
+        return readInto(e, [](const char*, int64_t) { return true; }) ? QByteArray("") : QByteArray();
     QByteArray out(qsizetype(u), '\0');
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) {
-        fail(QStringLiteral("Decompressor error"));
+    qsizetype at = 0;
+    if (!readInto(e, [&](const char* data, int64_t n) {
+            std::memcpy(out.data() + at, data, size_t(n));
+            at += qsizetype(n);
+            return true;
+        }))
         return {};
-    }
+    return out;
+}
+
+bool PackageReader::readInto(const Entry& e, const Sink& sink)
+{
+    uint8_t sz[8];
+    if (!readAt(e.offset, sz, 8))
+        return fail(QStringLiteral("Read error"));
+    const int64_t u = pk::getInt64(sz);
+    const int64_t compressed = e.size - 8;
+    if (u < 0 || u > kMaxPiece || u > compressed * kMaxRatio + 1024)
+        return fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
+    if (u == 0)
+        return true;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return fail(QStringLiteral("Decompressor error"));
     std::vector<uint8_t> in(size_t(std::min<int64_t>(compressed, pk::kDeflateBlock)));
-    int64_t inPos = e.offset + 8, inLeft = compressed;
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(u);
+    std::vector<uint8_t> out(size_t(std::min<int64_t>(u, pk::kDeflateBlock)));
+    int64_t inPos = e.offset + 8, inLeft = compressed, outLeft = u;
     int rc = Z_OK;
-    while (z.avail_out > 0 && rc == Z_OK) {
+    bool sinkOk = true;
+    while (outLeft > 0 && rc == Z_OK && sinkOk) {
         if (z.avail_in == 0) {
             if (inLeft == 0)
                 break;
@@ -165,15 +183,23 @@ QByteArray PackageReader::read(const Entry& e)
             z.next_in = in.data();
             z.avail_in = uInt(take);
         }
+        // Never more than the stated size, whatever the stream holds.
+        const int64_t room = std::min<int64_t>(int64_t(out.size()), outLeft);
+        z.next_out = out.data();
+        z.avail_out = uInt(room);
         rc = inflate(&z, Z_NO_FLUSH);
+        const int64_t produced = room - z.avail_out;
+        if (produced > 0) {
+            sinkOk = sink(reinterpret_cast<const char*>(out.data()), produced);
+            outLeft -= produced;
+        }
     }
-    const bool complete = z.avail_out == 0;
     inflateEnd(&z);
-    if (!complete) {
-        fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
-        return {};
-    }
-    return out;
+    if (!sinkOk)
+        return fail(QStringLiteral("Cannot write the entry %1").arg(e.name));
+    if (outLeft != 0)
+        return fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
+    return true;
 }
 
 QByteArray PackageReader::readPdf()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -29,9 +30,14 @@ public:
 
     const QVector<Entry>& entries() const { return m_entries; }
     const Entry* find(const QString& archiveName) const; // first match wins
-    // Inflates an entry to its stated size; null QByteArray on error.
+    // Inflates an entry to its stated size; null QByteArray on error, also when
+    // the stated size is above maxSize.
     QByteArray read(const QString& archiveName);
-    QByteArray read(const Entry& entry);
+    QByteArray read(const Entry& entry, int64_t maxSize = INT64_MAX);
+    // Inflates an entry piece by piece into `sink` (never whole in memory);
+    // false when the entry is damaged or the sink refused a piece.
+    using Sink = std::function<bool(const char* data, int64_t size)>;
+    bool readInto(const Entry& entry, const Sink& sink);
     // The PDF, unscrambled.
     QByteArray readPdf();
     int64_t pdfOffset() const { return m_pdfOffset; }

@@ -111,8 +111,13 @@ std::optional<int64_t> findEntrySize(const QString& path)
 {
     const QByteArray abs = QFileInfo(path).absoluteFilePath().toLocal8Bit();
     struct stat st{};
-    if (path.isEmpty() || ::lstat(abs.constData(), &st) != 0)
+    if (path.isEmpty())
         return std::nullopt;
+    // A link to a regular file counts as that file; anything else as the entry itself.
+    if (::stat(abs.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::lstat(abs.constData(), &st) != 0)
+            return std::nullopt;
+    }
     return S_ISDIR(st.st_mode) ? 0 : int64_t(st.st_size);
 }
 
@@ -123,7 +128,9 @@ bool ExclusiveFile::open(const QString& path, Mode mode)
 {
     close();
     m_inUse = false;
-    int flags = O_CLOEXEC;
+    m_path = path;
+    // Never blocks: a FIFO or device in place of a file is refused below.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case ReadOnly: flags |= O_RDONLY; break;
     case ReadWrite: flags |= O_RDWR; break;
@@ -136,9 +143,9 @@ bool ExclusiveFile::open(const QString& path, Mode mode)
         return false;
     }
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        m_error = QStringLiteral("Is a directory");
+        m_error = S_ISDIR(st.st_mode) ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

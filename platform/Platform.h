@@ -59,6 +59,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     const QString& errorString() const { return m_error; }
+    const QString& path() const { return m_path; } // as given to the last open
     // The last open failed because another process holds the file.
     bool inUse() const { return m_inUse; }
 
@@ -73,6 +74,7 @@ public:
 
 private:
     int m_fd = -1;
+    QString m_path;
     QString m_error;
     bool m_inUse = false;
 };

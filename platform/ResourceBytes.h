@@ -108,7 +108,9 @@ inline bool writeFileReplacing(const std::string& path, const std::vector<uint8_
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return failWith(errnoToWin(errno));
-    std::string tmp = path + ".ffresXXXXXX";
+    // A short name of fixed length beside the file, whatever the file's own length.
+    const size_t slash = path.rfind('/');
+    std::string tmp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".ffresXXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return failWith(errnoToWin(errno));

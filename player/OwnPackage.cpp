@@ -12,7 +12,7 @@ QByteArray ReadOptionEntry(PackageReader& reader, const QString& archiveName, QS
     const PackageReader::Entry* e = reader.find(archiveName);
     if (!e)
         return QByteArray("");
-    QByteArray data = reader.read(*e);
+    QByteArray data = reader.read(*e, kMaxOptionFileSize);
     if (data.isNull())
         error = reader.errorString();
     return data;

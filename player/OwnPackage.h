@@ -24,8 +24,12 @@ struct OwnPackage {
 // an empty file; one that is damaged makes the whole package damaged.
 bool LoadOwnPackage(const QString& path, OwnPackage& out);
 
+// No option file is anywhere near this long; a longer one is damage.
+constexpr int64_t kMaxOptionFileSize = 1 << 20;
+
 // An entry's bytes; an empty array when the package has no such entry, a null
-// array (with `error` set) when the entry cannot be read.
+// array (with `error` set) when the entry cannot be read or is longer than
+// kMaxOptionFileSize.
 QByteArray ReadOptionEntry(PackageReader& reader, const QString& archiveName, QString& error);
 
 // An option file's record; a missing file reads as an empty one.

@@ -65,13 +65,25 @@ int writeReport(const QString& self, const QString& reportPath)
     }
     out.write("pdf " + QByteArray::number(pdf.size()) + " " +
               QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex() + "\n");
+    int status = 0;
     for (const auto& e : reader.entries()) {
-        const QByteArray data = reader.read(e);
-        out.write("entry " + e.name.toUtf8() + " " + QByteArray::number(data.size()) + " " +
-                  QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() + "\n");
+        // Entry by entry in pieces: a huge stated size costs no memory.
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        int64_t size = 0;
+        const bool ok = reader.readInto(e, [&](const char* data, int64_t n) {
+            hash.addData(QByteArrayView(data, qsizetype(n)));
+            size += n;
+            return true;
+        });
+        if (!ok) {
+            out.write("error " + reader.errorString().toUtf8() + "\n");
+            status = 1;
+            continue;
+        }
+        out.write("entry " + e.name.toUtf8() + " " + QByteArray::number(size) + " " + hash.result().toHex() + "\n");
     }
     out.write(icon);
-    return 0;
+    return status;
 }
 
 // A termination signal (logout, kill) ends the event loop, so the working
@@ -150,9 +162,10 @@ public:
     }
     bool active() const { return !m_statePath.isEmpty() || !m_shotPath.isEmpty(); }
 
-    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted)
+    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted, bool blockScreenCopies)
     {
         m_predicted = predicted;
+        m_blockScreenCopies = blockScreenCopies;
         if (!active())
             return;
         const QString folder = work.path();
@@ -250,7 +263,10 @@ private:
         append(QStringLiteral("first_key predicted %1 shown %2")
                    .arg(m_predicted.scaleKey)
                    .arg(ScaleKey(v->devicePixelsPerPoint())));
-        if (!m_shotPath.isEmpty()) {
+        // A scripted run may not take the screen copy the output forbids.
+        if (!m_shotPath.isEmpty() && m_blockScreenCopies) {
+            append(QStringLiteral("screenshot refused"));
+        } else if (!m_shotPath.isEmpty()) {
             QPixmap shot;
             if (QScreen* s = w->screen(); s && QGuiApplication::platformName() == QLatin1String("xcb"))
                 shot = s->grabWindow(w->winId());
@@ -269,6 +285,7 @@ private:
     dialogs::Script m_script;
     qint64 m_firstPageNs = 0;
     RenderKey m_predicted;
+    bool m_blockScreenCopies = false;
     bool m_done = false;
 };
 
@@ -342,7 +359,7 @@ int RunPlayer(QApplication& app)
     // Reopens where the reader left this output; line 15's view is for the first time only.
     LastPosition lastPosition(&window, LastPositionStore(), package.options.printCountKey);
     window.resize(windowSize);
-    scripted.watch(&window, work, predicted);
+    scripted.watch(&window, work, predicted, package.options.blockScreenCopies);
     if (!startImage.waitUntilClosed())
         return 130; // ended by a termination signal
     scripted.append("window_ns " + QString::number(monotonicNs()));

@@ -100,8 +100,11 @@ PlayerWindow::PlayerWindow(const PlayerOptions& options, OpenedDocument doc, con
     m_splitter->setChildrenCollapsible(false);
     setCentralWidget(m_splitter);
 
-    m_statusFirst = new QLabel(options.statusText);
+    m_statusFirst = new QLabel;
     m_statusFirst->setObjectName(QStringLiteral("statusFirst"));
+    // Shown exactly as given: the text is the author's, not markup.
+    m_statusFirst->setTextFormat(Qt::PlainText);
+    m_statusFirst->setText(options.statusText);
     m_statusPage = new QLabel;
     m_statusPage->setObjectName(QStringLiteral("statusPage"));
     statusBar()->addWidget(m_statusFirst, 1);
@@ -305,8 +308,13 @@ bool PlayerWindow::printDocument()
     printer.setFullPage(false);
     if (!dialogs::askPrint(this, printer, pageCount()))
         return false;
-    if (!printAvailable()) // another run of this output may have printed meanwhile
+    // Counted before it prints, under a lock that every run of this output
+    // shares, so that two runs together never print more than allowed.
+    if (!m_options.printAvailable(0) ||
+        (m_store && !m_store->reserve(m_options.printCountKey, m_options.maxPrints))) {
+        updatePrintActions();
         return false;
+    }
 
     int first = 0, last = pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -318,11 +326,11 @@ bool PlayerWindow::printDocument()
 
     QPainter painter;
     if (!painter.begin(&printer)) {
+        if (m_store)
+            m_store->giveBack(m_options.printCountKey);
         dialogs::showError(this, windowTitle(), tr("The printer could not be started."));
         return false;
     }
-    if (m_store)
-        m_store->add(m_options.printCountKey);
     const double dpi = printer.resolution();
     const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
     const QRect area(0, 0, paper.width(), paper.height());

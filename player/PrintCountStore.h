@@ -11,9 +11,15 @@ public:
     static QString defaultFile();
     explicit PrintCountStore(QString file = defaultFile());
 
+    // Every call reads and writes under a lock shared by all processes.
     int count(const QString& identifier) const;
-    // Adds one print; returns the new count.
+    // Adds one print; returns the new count (-1 when the store cannot be used).
     int add(const QString& identifier);
+    // Adds one print unless `limit` (0: none) prints were made already; false
+    // when there is no print left or the store cannot be used.
+    bool reserve(const QString& identifier, int limit);
+    // Takes back a reserved print that was not made.
+    void giveBack(const QString& identifier);
 
     // The settings key for an identifier: the identifier itself when it is
     // plain hexadecimal, otherwise a digest of it (no separators reach the file).

@@ -41,7 +41,8 @@ std::optional<QString> WorkFolder::resolve(const QString& relativeName) const
     if (m_path.isEmpty() || relativeName.isEmpty())
         return std::nullopt;
     // Both separators count: names come from a system that uses "\".
-    const QStringList parts = relativeName.split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    static const QRegularExpression separator(QStringLiteral("[\\\\/]"));
+    const QStringList parts = relativeName.split(separator);
     QStringList clean;
     for (const QString& p : parts) {
         if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String(".."))
@@ -54,11 +55,11 @@ std::optional<QString> WorkFolder::resolve(const QString& relativeName) const
     return m_path + QLatin1Char('/') + clean.join(QLatin1Char('/'));
 }
 
-bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
+int WorkFolder::createFile(const QString& relativeName, QString* absolutePath)
 {
     const auto target = resolve(relativeName);
     if (!target)
-        return false;
+        return -1;
     // Create each folder below ours without following links.
     const QString rel = target->mid(m_path.size() + 1);
     const QStringList parts = rel.split(QLatin1Char('/'));
@@ -67,27 +68,52 @@ bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
         dir += QLatin1Char('/') + parts[i];
         const QByteArray d = QFile::encodeName(dir);
         if (::mkdir(d.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return -1;
         struct stat st {};
         if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
+            return -1;
     }
-    const int fd = ::open(QFile::encodeName(*target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    *absolutePath = *target;
+    return ::open(QFile::encodeName(*target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+namespace {
+bool writeAll(int fd, const char* p, int64_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, size_t(n));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+} // namespace
+
+bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
+{
+    QString path;
+    const int fd = createFile(relativeName, &path);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += n;
-    }
-    return ::close(fd) == 0;
+    const bool ok = writeAll(fd, data.constData(), data.size());
+    return ::close(fd) == 0 && ok;
+}
+
+bool WorkFolder::extract(PackageReader& reader, const PackageReader::Entry& entry, const QString& relativeName)
+{
+    QString path;
+    const int fd = createFile(relativeName, &path);
+    if (fd < 0)
+        return false;
+    bool ok = reader.readInto(entry, [fd](const char* data, int64_t n) { return writeAll(fd, data, n); });
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlink(QFile::encodeName(path).constData());
+    return ok;
 }
 
 } // namespace ff::player

@@ -2,6 +2,8 @@
 // The player's private working folder: created under the temporary folder with
 // mode 0700 on start, removed with everything in it when the player ends.
 // Names from the package are resolved inside it and never reach outside.
+#include "format/PackageReader.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -26,10 +28,17 @@ public:
     // Writes a file under a resolved name, creating its folders (0700) and
     // refusing to follow a link. False when the name is refused or writing failed.
     bool writeFile(const QString& relativeName, const QByteArray& data);
+    // Extracts a package entry under a resolved name, streaming it to disk
+    // (fonts, images and additional files are never held whole in memory).
+    // A failed extraction leaves no file.
+    bool extract(PackageReader& reader, const PackageReader::Entry& entry, const QString& relativeName);
     // Removes the folder now (also done by the destructor).
     void remove();
 
 private:
+    // The open descriptor of a new file under a resolved name, or -1.
+    int createFile(const QString& relativeName, QString* absolutePath);
+
     QString m_path;
     QString m_error;
 };

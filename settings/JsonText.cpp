@@ -18,7 +18,12 @@ QString Escape(const QString& s)
         case '\n': out += QLatin1String("\\n"); break;
         case '\f': out += QLatin1String("\\f"); break;
         case '\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        default:
+            // Any other control character is not allowed raw in a JSON string.
+            if (c.unicode() < 0x20)
+                out += QLatin1String("\\u00") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            else
+                out += c;
         }
     }
     return out;

@@ -11,7 +11,8 @@
 namespace ff::json {
 
 // Escapes quotation mark, backslash and slash with a backslash, and backspace,
-// tab, line feed, form feed and carriage return as \b \t \n \f \r. Nothing else.
+// tab, line feed, form feed and carriage return as \b \t \n \f \r; any other
+// control character as \u00XX. Nothing else.
 QString Escape(const QString& s);
 
 // Builds one compact object; members appear in the order they are added.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PaddedPdf.h"
 #include "tests/support/TestFiles.h"
 #include "TestPaths.h"
 
@@ -60,7 +61,6 @@ class NullView : public JobView {
     void setProgress(int32_t, int32_t) override {}
     void setPercent(const QString&) override {}
     void pump() override {}
-    void showError(const QString&) override {}
 };
 } // namespace
 
@@ -95,8 +95,8 @@ private slots:
             w.watertype = 1;
             return w;
         }());
-        const QString pdf1 = writeFile(d(QStringLiteral("in/First.pdf")), QByteArray(70000, 'a'));
-        const QString pdf2 = writeFile(d(QStringLiteral("in/Second.pdf")), "%PDF-1.4 tiny");
+        const QString pdf1 = writeFile(d(QStringLiteral("in/First.pdf")), ff::testing::paddedPdf(70000));
+        const QString pdf2 = writeFile(d(QStringLiteral("in/Second.pdf")), ff::testing::paddedPdf());
         const QString font = writeFile(d(QStringLiteral("in/Font.ttf")), "font bytes");
         const QString extra = writeFile(d(QStringLiteral("in/notes.txt")), "notes");
         const QString out = d(QStringLiteral("out"));
@@ -133,17 +133,24 @@ private slots:
     {
         const QString out = d(QStringLiteral("out3"));
         QDir().mkpath(out);
-        const QString pdf = writeFile(d(QStringLiteral("in/Large.pdf")), ff::testing::randomBytes(256 << 20));
+        const QString pdf = writeFile(d(QStringLiteral("in/Large.pdf")), ff::testing::paddedPdf(256 << 20));
+        const QString runtime = d(QStringLiteral("runtime3"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        p.setProcessEnvironment(env);
         p.start(QStringLiteral(FF_CONVERT_PATH), {QStringLiteral("-q"), QStringLiteral("-d"), d(QStringLiteral("none")),
                                                   QStringLiteral("-o"), out, pdf});
         QVERIFY(p.waitForStarted());
-        // Interrupt once the output is being written.
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty(), 20000);
+        // Interrupt once the run is under way (its staging folder exists).
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime + QStringLiteral("/zelmora/temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(), 20000);
         ::kill(pid_t(p.processId()), SIGINT);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 130);
         QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(runtime + QStringLiteral("/zelmora/temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         QFile::remove(pdf);
     }
 
@@ -155,7 +162,7 @@ private slots:
         QCOMPARE(missing.exitCode, 1);
         QVERIFY(missing.err.contains("nope.pdf does not exists!"));
         const Run noFolder = convert({QStringLiteral("-d"), d(QStringLiteral("none")), QStringLiteral("-o"), d(QStringLiteral("no/such")),
-                                      writeFile(d(QStringLiteral("in/x.pdf")), "x")});
+                                      writeFile(d(QStringLiteral("in/x.pdf")), ff::testing::paddedPdf())});
         QCOMPARE(noFolder.exitCode, 1);
         QVERIFY(noFolder.err.contains("Please select the EXE output folder!"));
     }

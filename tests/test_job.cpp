@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PaddedPdf.h"
 #include "tests/support/TestFiles.h"
 #include "TestPaths.h"
 
@@ -57,7 +58,7 @@ QStringList tempLeftovers(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString f = it.next();
-        if (f.endsWith(QStringLiteral(".part")))
+        if (QFileInfo(f).fileName().startsWith(QStringLiteral(".ff")))
             out << f;
     }
     return out;
@@ -67,7 +68,7 @@ QStringList tempLeftovers(const QString& folder)
 class RecordingView : public JobView {
 public:
     std::function<void(int32_t position)> onProgress;
-    QStringList percents, errors, statuses;
+    QStringList percents, statuses;
     int32_t maximum = -1;
     void setStatus(const QString& text) override { statuses << text; }
     void setProgress(int32_t position, int32_t max) override
@@ -78,20 +79,20 @@ public:
     }
     void setPercent(const QString& text) override { percents << text; }
     void pump() override {}
-    void showError(const QString& message) override { errors << message; }
 };
 
 struct Outcome {
     bool cancled, F, t;
     int32_t prosize;
     QString staging;
+    QString error;
 };
 
 Outcome runJob(ConversionSettings& s, const QString& source, const QString& target, RecordingView& view)
 {
     ConversionJob job(s, view);
     job.RunConversion(source, target);
-    return {job.cancled, job.F, job.t, job.prosize, job.stagingFolder};
+    return {job.cancled, job.F, job.t, job.prosize, job.stagingFolder, job.errorMessage};
 }
 
 // Runs an output executable in its report mode and returns the report.
@@ -136,7 +137,7 @@ public:
     JobOutcome runJob(const QString& source, const QString& target) override
     {
         log << QStringLiteral("job: ") + QFileInfo(source).fileName() + QStringLiteral(" -> ") + target;
-        return job ? job(source, target) : JobOutcome{false, true, true};
+        return job ? job(source, target) : JobOutcome{false, true, true, {}};
     }
     void showErrorLog(const QStringList& failures) override { log << QStringLiteral("error log: ") + failures.join(';'); }
     void enableOpenOutputFolder() override { log << QStringLiteral("open output folder enabled"); }
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(first.staging));
         QVERIFY(first.staging.startsWith(GetTempFolder() + QStringLiteral("zelmora/temp/")));
         QVERIFY(tempLeftovers(d(QStringLiteral("out"))).isEmpty());
-        QVERIFY(view.errors.isEmpty());
+        QVERIFY(first.error.isEmpty());
         QCOMPARE(view.statuses.first(), QStringLiteral("preparing.."));
         QCOMPARE(view.statuses.at(1), QStringLiteral("Report.exe"));
         QCOMPARE(view.statuses.last(), QString());
@@ -260,7 +261,6 @@ private slots:
         s.iconfile = writeFile(d(QStringLiteral("icon/bad.ico")), "12345");
         QVERIFY(runJob(s, pdf, target, view).t);
         QCOMPARE(iconLine(playerReport(target, d(QStringLiteral("icon/r2")))), stubIcon);
-        QVERIFY(view.errors.isEmpty());
     }
 
     void progressRoundsWork()
@@ -307,7 +307,7 @@ private slots:
         s.packageadditionalfiles = true;
         s.additionalfiles = {writeFile(d(QStringLiteral("cancel/extra.bin")), randomBytes(4 << 20))};
         const QString target = d(QStringLiteral("cancel/Big.exe"));
-        writeFile(target, "an older output"); // replaced, then removed by the cancel
+        writeFile(target, "an older output"); // stays as it was
         RecordingView view;
         ConversionJob job(s, view);
         view.onProgress = [&](int32_t pos) {
@@ -318,10 +318,10 @@ private slots:
         QVERIFY(job.cancled);
         QVERIFY(job.F);
         QVERIFY(!job.t);
-        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(ff::testing::readFile(target), QByteArray("an older output"));
         QVERIFY(!QFileInfo::exists(job.stagingFolder));
         QVERIFY(tempLeftovers(d(QStringLiteral("cancel"))).isEmpty());
-        QVERIFY(view.errors.isEmpty());
+        QVERIFY(job.errorMessage.isEmpty());
     }
 
     void brokenRunEndsCleanly()
@@ -335,8 +335,7 @@ private slots:
         RecordingView view;
         const Outcome o = runJob(s, pdf, target, view);
         QVERIFY(o.F && !o.t && !o.cancled);
-        QCOMPARE(view.errors.size(), 1);
-        QVERIFY(view.errors.first().contains(QStringLiteral("vanished.bin")));
+        QVERIFY2(o.error.contains(QStringLiteral("vanished.bin")), qPrintable(o.error));
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!QFileInfo::exists(o.staging));
         QVERIFY(tempLeftovers(d(QStringLiteral("broken"))).isEmpty());
@@ -360,8 +359,8 @@ private slots:
         QTest::newRow("locked third source") << 4 << QStringList{"message: File %IN%/c.pdfis being opened by other applications, please close it!"};
         QTest::newRow("locked target") << 5 << QStringList{"message: File %OUT%/a.exeis being opened by other applications, please close it!"};
         QTest::newRow("missing extra file, packaging off") << 6 << QStringList{"message: File %IN%/gone.bin does not exists!"};
-        QTest::newRow("bar in a font name") << 7 << QStringList{"message: File %IN%/a|b.ttf has a name with \"|\" or a line break, which cannot be packaged, please rename it!"};
-        QTest::newRow("line break in a source name") << 8 << QStringList{"message: File %IN%/x\ny.pdf has a name with \"|\" or a line break, which cannot be packaged, please rename it!"};
+        QTest::newRow("bar in a font name") << 7 << QStringList{"message: File %IN%/a|b.ttf has a name with \"|\", \"\\\" or a line break, which cannot be packaged, please rename it!"};
+        QTest::newRow("line break in a source name") << 8 << QStringList{"message: File %IN%/x\ny.pdf has a name with \"|\", \"\\\" or a line break, which cannot be packaged, please rename it!"};
         QTest::newRow("all good") << 9 << QStringList{"job: a.pdf -> %OUT%/a.exe", "job: b.pdf -> %OUT%/b.exe", "job: c.pdf -> %OUT%/c.exe",
                                                       "message: Convert finished!", "open output folder enabled"};
         QTest::newRow("failures listed, batch goes on") << 10 << QStringList{"job: a.pdf -> %OUT%/a.exe", "job: b.pdf -> %OUT%/b.exe", "job: c.pdf -> %OUT%/c.exe",
@@ -375,7 +374,8 @@ private slots:
         const QString in = d(QStringLiteral("checks/in")), out = d(QStringLiteral("checks/out"));
         QDir().mkpath(out);
         FakeHost h;
-        h.s.sourcefiles = {writeFile(in + "/a.pdf", "a"), writeFile(in + "/b.pdf", "b"), writeFile(in + "/c.pdf", "c")};
+        h.s.sourcefiles = {writeFile(in + "/a.pdf", ff::testing::paddedPdf()), writeFile(in + "/b.pdf", ff::testing::paddedPdf()),
+                           writeFile(in + "/c.pdf", ff::testing::paddedPdf())};
         h.s.outputfolder = out + QLatin1Char('/');
         platform::ExclusiveFile lock;
         switch (scenario) {
@@ -387,9 +387,9 @@ private slots:
         case 5: QVERIFY(lock.open(writeFile(out + "/a.exe", "old"), platform::ExclusiveFile::ReadOnly)); break;
         case 6: h.s.additionalfiles = {writeFile(in + "/here.bin", "1"), in + "/gone.bin"}; break;
         case 7: h.s.embedfonts = true; h.s.fontfiles = {writeFile(in + "/a|b.ttf", "f")}; break;
-        case 8: h.s.sourcefiles << writeFile(in + "/x\ny.pdf", "x"); break;
-        case 10: h.job = [](const QString& src, const QString&) { return JobOutcome{false, true, !src.endsWith("a.pdf") && !src.endsWith("c.pdf")}; }; break;
-        case 11: h.job = [](const QString& src, const QString&) { return JobOutcome{src.endsWith("b.pdf"), true, false}; }; break;
+        case 8: h.s.sourcefiles << writeFile(in + "/x\ny.pdf", ff::testing::paddedPdf()); break;
+        case 10: h.job = [](const QString& src, const QString&) { return JobOutcome{false, true, !src.endsWith("a.pdf") && !src.endsWith("c.pdf"), {}}; }; break;
+        case 11: h.job = [](const QString& src, const QString&) { return JobOutcome{src.endsWith("b.pdf"), true, false, {}}; }; break;
         }
         if (scenario == 2)
             h.s.outputfolder = ConversionSettings().outputfolder;

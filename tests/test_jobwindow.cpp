@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/PaddedPdf.h"
 #include "tests/support/TestFiles.h"
 
 using namespace ff;
@@ -71,7 +72,7 @@ class TestJobWindow : public QObject {
         const QString in = d(name + QStringLiteral("/in")), out = d(name + QStringLiteral("/out"));
         QDir().mkpath(out);
         for (int i = 0; i < files; ++i)
-            h.s.sourcefiles << writeFile(in + QStringLiteral("/doc%1.pdf").arg(i + 1), randomBytes(size));
+            h.s.sourcefiles << writeFile(in + QStringLiteral("/doc%1.pdf").arg(i + 1), ff::testing::paddedPdf(size, quint32(i + 1)));
         h.s.outputfolder = out + QLatin1Char('/');
     }
 
@@ -106,6 +107,26 @@ private slots:
         QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
         QVERIFY(!seen.isEmpty());
         QCOMPARE(seen.first(), QStringLiteral("Working... 385x92 doc1.exe"));
+    }
+
+    // Closing the window between its activation and the start of the run
+    // neither closes it nor skips the job.
+    void closingEarlyDoesNotSkipTheJob()
+    {
+        TestHost h(&m_main);
+        prepare(h, QStringLiteral("early"), 1, 4096);
+        const QString target = h.s.outputfolder + QStringLiteral("doc1.exe");
+        TForm2 form(h.s, h.s.sourcefiles.first(), target, &m_main);
+        form.show();
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&form, &activate);
+        QVERIFY(form.Timer1.isActive());
+        form.close();
+        QTest::keyClick(&form, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QTRY_VERIFY(!form.isVisible());
+        QVERIFY(form.job().t);
+        QVERIFY(QFileInfo::exists(target));
     }
 
     void cancelStopsTheBatch()
@@ -154,11 +175,13 @@ private slots:
             return true;
         });
         QCOMPARE(ConvertBatch(h), BatchResult::FinishedWithFailures);
-        const QStringList messages = m_script.takeMessages();
-        QCOMPARE(messages.size(), 1); // the job's error, shown once; no "Convert finished!"
-        QVERIFY(messages.first().contains(QStringLiteral("extra.bin")));
-        QCOMPARE(logText, (QStringList{QStringLiteral("Error log"), QStringLiteral("Following EXE have not been generated."),
-                                       h.s.outputfolder + QStringLiteral("doc1.exe")}));
+        QVERIFY(m_script.takeMessages().isEmpty()); // no "Convert finished!", no box per job
+        // The reason, once, beside the target it cost.
+        QCOMPARE(logText.size(), 3);
+        QCOMPARE(logText.mid(0, 2), (QStringList{QStringLiteral("Error log"), QStringLiteral("Following EXE have not been generated.")}));
+        QVERIFY2(logText.at(2).startsWith(h.s.outputfolder + QStringLiteral("doc1.exe: ")) &&
+                     logText.at(2).contains(QStringLiteral("extra.bin")) && !logText.at(2).contains(QLatin1Char('\n')),
+                 qPrintable(logText.at(2)));
         QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
         QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
         QVERIFY(h.enabled);

@@ -24,6 +24,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ff;
 using ff::testing::writeFile;
@@ -93,6 +95,7 @@ private slots:
         QTest::newRow("font spaces") << int(W::OutlineFontSize) << " 14 " << int(ZoomMode::WholePage) << 14 << true;
         QTest::newRow("limit 0 = none") << int(W::MaxPrints) << "0" << int(ZoomMode::WholePage) << 11 << true;
         QTest::newRow("limit text") << int(W::MaxPrints) << "many" << int(ZoomMode::WholePage) << 11 << false;
+        QTest::newRow("limit negative") << int(W::MaxPrints) << "-1" << int(ZoomMode::WholePage) << 11 << false;
         QTest::newRow("print off") << int(W::AllowPrint) << "2" << int(ZoomMode::WholePage) << 11 << false;
         QTest::newRow("cut after 5") << -1 << "" << int(ZoomMode::FitWidth) << 8 << true;
     }
@@ -141,6 +144,8 @@ private slots:
         QTest::newRow("http") << "  http://example.com  " << "http://example.com";
         QTest::newRow("mailto") << "mailto:someone@example.com" << "mailto:someone@example.com";
         QTest::newRow("no scheme") << "www.example.com/x" << "https://www.example.com/x";
+        QTest::newRow("no scheme, bare host") << "example.com" << "https://example.com";
+        QTest::newRow("no scheme, query") << "example.com?a=b:c" << "https://example.com?a=b:c";
         QTest::newRow("host:port") << "example.com:8080/x" << "https://example.com:8080/x";
         QTest::newRow("upper scheme") << "HTTPS://Example.com" << "https://example.com";
         QTest::newRow("file") << "file:///etc/passwd" << "";
@@ -234,6 +239,49 @@ private slots:
         QCOMPARE(store.add("a/b\\c=d"), 1);
         QVERIFY(!PrintCountStore::keyFor("a/b\\c=d").mid(11).contains('/'));
         QCOMPARE(store.count("a/b\\c=d"), 1);
+    }
+
+    // Runs of one output in several processes at once never print more than
+    // allowed, and no print is lost from the count.
+    void printCountsAcrossProcesses()
+    {
+        const QString file = dir.filePath("shared/counts.ini");
+        const QString id = "ABCDEF0123456789ABCDEF0123456789";
+        auto inChildren = [&](int children, const std::function<int()>& work) {
+            std::vector<pid_t> pids;
+            for (int i = 0; i < children; ++i) {
+                const pid_t pid = ::fork();
+                if (pid == 0)
+                    ::_exit(work());
+                pids.push_back(pid);
+            }
+            int total = 0;
+            for (pid_t pid : pids) {
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                total += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+            }
+            return total;
+        };
+        inChildren(6, [&] {
+            PrintCountStore store(file);
+            for (int i = 0; i < 25; ++i)
+                store.add(id);
+            return 0;
+        });
+        QCOMPARE(PrintCountStore(file).count(id), 150);
+        const QString limited = "0000000000000000000000000000000A";
+        const int granted = inChildren(6, [&] {
+            PrintCountStore store(file);
+            int n = 0;
+            for (int i = 0; i < 10; ++i)
+                n += store.reserve(limited, 7) ? 1 : 0;
+            return n;
+        });
+        QCOMPARE(granted, 7);
+        QCOMPARE(PrintCountStore(file).count(limited), 7);
+        PrintCountStore(file).giveBack(limited);
+        QCOMPARE(PrintCountStore(file).count(limited), 6);
     }
 
     void pageLayout()
@@ -352,6 +400,37 @@ private slots:
         QVERIFY(!LoadOwnPackage(exe, bad));
         QVERIFY(bad.error.contains("winoptions.dll"));
         QVERIFY(!bad.pdf.openDevice());
+    }
+
+    // An option file of more than 1 MiB is damage, however well it packs; big
+    // entries go to disk piece by piece.
+    void oversizedEntries()
+    {
+        const QString exe = dir.filePath("big.exe"), pdf = dir.filePath("big.pdf");
+        writeFile(exe, "STUB");
+        writeFile(pdf, testing::MakeTestPdf({}));
+        QStringList lines = fullOptions();
+        lines[13] = QString(2 << 20, 'x'); // a status text of 2 MiB
+        writeFile(dir.filePath("big-winoptions.dll"), crlf(lines));
+        const QByteArray extra = ff::testing::randomBytes(3 << 20);
+        writeFile(dir.filePath("extra.bin"), extra);
+        QVERIFY(AppendPdfSection(pdf, exe));
+        const QStringList names{"option\\winoptions.dll", "addi\\extra.bin"};
+        QVERIFY(AppendPackage(exe, {dir.filePath("big-winoptions.dll"), dir.filePath("extra.bin")}, &names));
+        OwnPackage pkg;
+        QVERIFY(!LoadOwnPackage(exe, pkg));
+        QVERIFY2(pkg.error.contains("winoptions.dll"), qPrintable(pkg.error));
+
+        PackageReader r;
+        QVERIFY(r.open(exe));
+        WorkFolder work;
+        QVERIFY(work.extract(r, *r.find("addi\\extra.bin"), "addi\\extra.bin"));
+        QCOMPARE(ff::testing::readFile(work.path() + "/addi/extra.bin"), extra);
+        // A damaged entry leaves no file behind.
+        PackageReader::Entry cut = *r.find("addi\\extra.bin");
+        cut.size -= 1000;
+        QVERIFY(!work.extract(r, cut, "addi\\cut.bin"));
+        QVERIFY(!QFileInfo::exists(work.path() + "/addi/cut.bin"));
     }
 };
 

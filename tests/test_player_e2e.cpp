@@ -198,7 +198,6 @@ private slots:
             void setProgress(int32_t, int32_t) override {}
             void setPercent(const QString&) override {}
             void pump() override {}
-            void showError(const QString& m) override { QFAIL(qPrintable(m)); }
         } view;
         registerCarriedStub();
         testing::TestPdfLayout layout;
@@ -218,7 +217,7 @@ private slots:
         s.iconfile = QStringLiteral(FF_TEST_DATA "/two-images-png.ico");
         ConversionJob job(s, view);
         job.RunConversion(pdf, p("job/Handbook.exe"));
-        QVERIFY(job.t);
+        QVERIFY2(job.t, qPrintable(job.errorMessage));
         const Run r = run(p("job/Handbook.exe"), p("job/tmp"), p("job/config"));
         QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
         for (const QString& e : {QStringLiteral("title Handbook - Edition 2"), QStringLiteral("status Read me"),
@@ -339,6 +338,43 @@ private slots:
         QVERIFY2(r.state.contains("error") && !r.state.value("error").isEmpty(), qPrintable(r.lines.join('\n')));
         QVERIFY(!r.state.contains("done"));
         QCOMPARE(QDir(tmp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    // The scripted hooks never get round what an output forbids, and the
+    // report hook fails on a damaged entry.
+    void hooksKeepToTheOutput()
+    {
+        QStringList blocking = winOptions("T", "0", "1", "2", "2", "2", "", "1", "8");
+        blocking[9] = "1"; // screen copies blocked
+        const QString exe = buildOutput("blocked", testing::MakeTestPdf({}), blocking);
+        const QString shot = p("blocked.png");
+        const Run r = run(exe, p("tmp-blocked"), p("config-blocked"), {"FOLIOFORGE_PLAYER_SCREENSHOT=" + shot});
+        QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
+        QVERIFY2(r.lines.contains("screenshot refused"), qPrintable(r.lines.join('\n')));
+        QVERIFY(!QFileInfo::exists(shot));
+
+        const QString good = buildOutput("reported", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+        QByteArray bad = readFile(good);
+        PackageReader reader;
+        QVERIFY(reader.open(good));
+        const auto* e = reader.find("option\\winoptions.dll");
+        QVERIFY(e);
+        for (int i = 12; i < 16; ++i)
+            bad[qsizetype(e->offset + i)] = char(bad[qsizetype(e->offset + i)] ^ 0x5A);
+        const QString badExe = p("reported-bad.exe");
+        writeFile(badExe, bad);
+        QFile::setPermissions(badExe, QFile::permissions(badExe) | QFile::ExeOwner);
+        for (const QString& path : {good, badExe}) {
+            QProcess proc;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("FOLIOFORGE_PLAYER_REPORT", p("report.txt"));
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            proc.setProcessEnvironment(env);
+            proc.start(path, {});
+            QVERIFY(proc.waitForFinished(30000));
+            QCOMPARE(proc.exitCode(), path == good ? 0 : 1);
+            QCOMPARE(readFile(p("report.txt")).contains("\nerror "), path != good);
+        }
     }
 
     void terminationStillRemovesWorkFolder()

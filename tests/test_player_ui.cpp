@@ -269,6 +269,20 @@ private slots:
         QVERIFY(!action(w.get(), "actionNavigate")->isVisible());
         QVERIFY(!action(w.get(), "actionFullScreen")->isVisible());
         w->close();
+
+        // The status text is shown exactly as given, never as markup.
+        PlayerOptions marked;
+        marked.statusText = QStringLiteral("<b>bold</b> <img src=\"x.png\">");
+        auto m = open(marked);
+        QVERIFY(m);
+        auto* label = m->findChild<QLabel*>(QStringLiteral("statusFirst"));
+        QVERIFY(label);
+        QLabel plain;
+        plain.setTextFormat(Qt::PlainText);
+        plain.setText(marked.statusText);
+        QCOMPARE(label->sizeHint(), plain.sizeHint());
+        QCOMPARE(m->statusText(), marked.statusText);
+        m->close();
         QVERIFY(opened.isEmpty()); // nothing opened on closing
 
         PlayerOptions on;

@@ -130,8 +130,8 @@ private slots:
         QCOMPARE(json::Escape(QStringLiteral("C:\\Pics\\a.jpg")), QStringLiteral("C:\\\\Pics\\\\a.jpg"));
         QCOMPARE(json::Escape(QStringLiteral("https://x/")), QStringLiteral("https:\\/\\/x\\/"));
         QCOMPARE(json::Escape(QStringLiteral("\"\b\t\n\f\r")), QStringLiteral("\\\"\\b\\t\\n\\f\\r"));
-        // Other control characters and non-ASCII text are written as they are.
-        QCOMPARE(json::Escape(QStringLiteral("\x01\u00e9\u20ac")), QStringLiteral("\x01\u00e9\u20ac"));
+        // Other control characters as \u00XX (raw ones are not JSON); non-ASCII text as it is.
+        QCOMPARE(json::Escape(QStringLiteral("\x01\u00e9\u20ac")), QStringLiteral("\\u0001\u00e9\u20ac"));
 
         const ConversionSettings s;
         QCOMPARE(DefaultsText(DefaultsPage::General, s),

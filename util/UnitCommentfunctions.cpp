@@ -1,6 +1,8 @@
 #include "util/UnitCommentfunctions.h"
 
 #include "platform/Platform.h"
+#include "platform/PrivateTemp.h"
+#include "platform/SafeFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,18 +43,30 @@ QString ReadTextFile(const QString& path)
         all.append(buf, qsizetype(n));
     }
     // Lines end at CR LF, LF or a lone CR; each is appended without its break,
-    // and the running text is trimmed after every line.
+    // and the running text is trimmed after every line. The running text never
+    // starts or ends with a blank, so trimming it again only ever touches the
+    // line just added: at its start while nothing came before, at its end.
     const QString text = pf::fromAnsi(all);
+    result.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype j = i;
         while (j < text.size() && text[j] != '\r' && text[j] != '\n')
             ++j;
-        result = TrimControl(result + text.mid(i, j - i));
+        qsizetype b = i;
+        if (result.isEmpty())
+            while (b < j && text[b].unicode() <= 32)
+                ++b;
+        result.append(QStringView(text).mid(b, j - b));
+        qsizetype e = result.size();
+        while (e > 0 && result[e - 1].unicode() <= 32)
+            --e;
+        result.truncate(e);
         if (j < text.size() && text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n')
             ++j;
         i = j + 1;
     }
+    result.squeeze();
     return result;
 }
 
@@ -75,7 +89,13 @@ void WriteBinaryFile(const QString& path, const QByteArray& bytes)
         throw IoError(QStringLiteral("Write error on \"%1\". %2").arg(path, f.errorString()).toStdString());
 }
 
-void WriteTextFile(const QString& path, const QString& text) { WriteBinaryFile(path, pf::toAnsi(text) + "\r\n"); }
+void WriteTextFile(const QString& path, const QString& text)
+{
+    // A failed write must not cost the file that was there.
+    QString error;
+    if (!pf::replaceFile(path, pf::toAnsi(text) + "\r\n", &error))
+        throw IoError(error.toStdString());
+}
 
 bool IsFileLocked(const QString& path)
 {
@@ -107,7 +127,8 @@ QString NewUniqueName()
     return s.mid(1, s.size() - 2);
 }
 
-QString GetTempFolder() { return pf::tempPath(); }
+// Private to this user, as the system's temporary folder is on Windows.
+QString GetTempFolder() { return pf::privateTempPath(); }
 
 bool DeleteFolderTree(const QString& folder) { return pf::deleteTree(folder); }
 
