@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QString state = dir.filePath(QStringLiteral("state.txt"));
     env.insert(QStringLiteral("FOLIOFORGE_PLAYER_STATE"), state);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))); // not the user's settings
 
     const int rounds = 9;
     std::vector<double> player, baseline;
