@@ -176,6 +176,65 @@ QByteArray PackageReader::read(const Entry& e)
     return out;
 }
 
+bool PackageReader::readInto(const Entry& e, const std::function<bool(const char*, int64_t)>& sink)
+{
+    uint8_t sz[8];
+    if (!readAt(e.offset, sz, 8))
+        return fail(QStringLiteral("Read error"));
+    const int64_t u = pk::getInt64(sz);
+    const int64_t compressed = e.size - 8;
+    if (u < 0 || u > kMaxPiece || u > compressed * kMaxRatio + 1024)
+        return fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
+    if (u == 0)
+        return true;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return fail(QStringLiteral("Decompressor error"));
+    std::vector<uint8_t> in(size_t(std::min<int64_t>(compressed, pk::kDeflateBlock)));
+    std::vector<char> out(size_t(std::min<int64_t>(u, pk::kDeflateBlock)));
+    int64_t inPos = e.offset + 8, inLeft = compressed, outLeft = u;
+    auto refill = [&] {
+        if (z.avail_in > 0)
+            return true;
+        const int64_t take = std::min<int64_t>(int64_t(in.size()), inLeft);
+        if (take == 0 || !readAt(inPos, in.data(), take))
+            return false;
+        inPos += take;
+        inLeft -= take;
+        z.next_in = in.data();
+        z.avail_in = uInt(take);
+        return true;
+    };
+    int rc = Z_OK;
+    bool written = true;
+    while (written && outLeft > 0 && rc == Z_OK && refill()) {
+        const int64_t room = std::min<int64_t>(int64_t(out.size()), outLeft);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(room);
+        rc = inflate(&z, Z_NO_FLUSH);
+        const int64_t made = room - z.avail_out;
+        outLeft -= made;
+        if (made > 0)
+            written = sink(out.data(), made);
+    }
+    // The stream must end right here, its check value included: a file
+    // written piece by piece cannot be taken back once it is found damaged.
+    char extra;
+    while (written && outLeft == 0 && rc == Z_OK && refill()) {
+        z.next_out = reinterpret_cast<Bytef*>(&extra);
+        z.avail_out = 1;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0)
+            rc = Z_DATA_ERROR; // more than the stated size
+    }
+    inflateEnd(&z);
+    if (!written)
+        return fail(QStringLiteral("The entry %1 could not be written").arg(e.name));
+    if (outLeft != 0 || rc != Z_STREAM_END)
+        return fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
+    return true;
+}
+
 QByteArray PackageReader::readPdf()
 {
     QByteArray pdf(qsizetype(m_pdfSize), '\0');

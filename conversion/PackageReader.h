@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -32,6 +33,10 @@ public:
     // Inflates an entry to its stated size; null QByteArray on error.
     QByteArray read(const QString& archiveName);
     QByteArray read(const Entry& entry);
+    // Inflates an entry block by block into `sink` (which returns false to
+    // stop); for entries too large to hold whole. False on any error,
+    // including a check value that does not match at the end.
+    bool readInto(const Entry& entry, const std::function<bool(const char* data, int64_t size)>& sink);
     // The PDF, unscrambled.
     QByteArray readPdf();
     int64_t pdfOffset() const { return m_pdfOffset; }

@@ -1,10 +1,11 @@
 #include "player/PlayerApp.h"
 
-#include "player/ClipboardGuard.h"
+#include "player/CarriedFiles.h"
 #include "player/Dialogs.h"
 #include "player/OwnPackage.h"
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
+#include "player/PlayerFeatures.h"
 #include "player/PlayerWindow.h"
 #include "player/PrintCountStore.h"
 #include "player/WebAddress.h"
@@ -15,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -128,6 +130,13 @@ public:
             append("open " + url.toString(QUrl::FullyEncoded));
             return true;
         });
+        SetFileOpener([this](const QString& path) {
+            QFile f(path);
+            const QByteArray data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            append("openfile " + QFileInfo(path).fileName() + " " + QString::number(data.size()) + " " +
+                   QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+            return true;
+        });
         if (!m_statePath.isEmpty())
             QFile::remove(m_statePath);
         // A run that never shows its pages still ends.
@@ -141,13 +150,15 @@ public:
         if (active()) {
             dialogs::setScript(nullptr);
             SetAddressOpener(nullptr);
+            SetFileOpener(nullptr);
         }
     }
     bool active() const { return !m_statePath.isEmpty() || !m_shotPath.isEmpty(); }
 
-    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted)
+    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted, PlayerFeatures* features)
     {
         m_predicted = predicted;
+        m_features = features;
         if (!active())
             return;
         const QString folder = work.path();
@@ -156,8 +167,9 @@ public:
             if (m_done)
                 return;
             m_done = true;
-            // Let the rendered pages reach the screen first.
-            QTimer::singleShot(50, w, [this, w, folder] { report(w, folder); });
+            // Let the rendered pages reach the screen first, and the work
+            // started with the window come to its first result.
+            QTimer::singleShot(50, w, [this, w, folder] { whenSettled(w, folder); });
         });
     }
 
@@ -171,6 +183,44 @@ public:
     }
 
 private:
+    // FOLIOFORGE_PLAYER_CLICK=<x>,<y> clicks the page column's viewport there;
+    // FOLIOFORGE_PLAYER_HOLD=<file> writes "shown" and waits for that file.
+    void whenSettled(PlayerWindow* w, const QString& folder)
+    {
+        if (m_features && !m_features->settled()) {
+            QObject::connect(m_features, &PlayerFeatures::settledChanged, w, [this, w, folder] {
+                if (m_features->settled() && !std::exchange(m_settled, true))
+                    whenSettled(w, folder);
+            });
+            return;
+        }
+        const QStringList click = qEnvironmentVariable("FOLIOFORGE_PLAYER_CLICK").split(QLatin1Char(','));
+        if (click.size() == 2) {
+            QWidget* vp = w->pageView()->viewport();
+            const QPoint at(click[0].toInt(), click[1].toInt());
+            QWidget* target = vp->childAt(at) ? vp->childAt(at) : vp;
+            const QPointF local = target->mapFrom(vp, at);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, local, target->mapToGlobal(local), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &e);
+            }
+        }
+        if (const QString hold = qEnvironmentVariable("FOLIOFORGE_PLAYER_HOLD"); !hold.isEmpty()) {
+            append(QStringLiteral("shown"));
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [this, w, folder, hold, poll] {
+                if (QFileInfo::exists(hold)) {
+                    poll->stop();
+                    report(w, folder);
+                }
+            });
+            poll->start(50);
+            return;
+        }
+        report(w, folder);
+    }
+
     void report(PlayerWindow* w, const QString& folder)
     {
         PageView* v = w->pageView();
@@ -191,6 +241,9 @@ private:
         append("fullscreen " + QString::number(visible("actionFullScreen")));
         append("icon " + QString::fromLatin1(platform::iconFingerprint(w->windowIcon())));
         append("workfolder " + folder);
+        if (m_features)
+            for (const QString& l : m_features->stateLines(w))
+                append(l);
         append("render_dpi " + QString::number(v->devicePixelsPerPoint() * 72.0, 'f', 3));
         append("firstpage_ns " + QString::number(m_firstPageNs));
         append(QStringLiteral("first_key predicted %1 shown %2")
@@ -212,7 +265,9 @@ private:
     dialogs::Script m_script;
     qint64 m_firstPageNs = 0;
     RenderKey m_predicted;
+    PlayerFeatures* m_features = nullptr;
     bool m_done = false;
+    bool m_settled = false;
 };
 
 } // namespace
@@ -239,14 +294,14 @@ int RunPlayer(QApplication& app)
     OwnPackage package;
     if (!LoadOwnPackage(self, package))
         return fail(package.error);
+    // Carried fonts must be in place before the document opens, and the
+    // clipboard taken note of before anything of it shows.
+    PlayerFeatures features(package.reader, self, work, package.options, package.switches);
     OpenedDocument doc = OpenDocument(package.pdf);
     if (doc.doc && doc.doc->isLocked())
         return fail(QObject::tr("The document is protected by a password and cannot be opened."));
     if (!doc.usable())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
-
-    // Start image, carried fonts, additional files and the watch over listed
-    // programs are prepared here, in `work`.
 
     // The first page is rendered while the window is being built.
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -267,13 +322,12 @@ int RunPlayer(QApplication& app)
     // The icon is not needed for the first picture; it follows right after.
     const int64_t imageEnd = package.reader.stubSize();
     QTimer::singleShot(0, &app, [&app, self, imageEnd] { app.setWindowIcon(platform::loadOwnWindowIcon(self, imageEnd)); });
-    std::unique_ptr<ClipboardGuard> clipboardGuard;
-    if (package.options.blockScreenCopies)
-        clipboardGuard = std::make_unique<ClipboardGuard>();
+    features.attach(&window);
 
     window.resize(windowSize);
-    scripted.watch(&window, work, predicted);
+    scripted.watch(&window, work, predicted, &features);
     window.show();
+    features.windowShown();
     return app.exec();
 }
 

@@ -54,11 +54,11 @@ std::optional<QString> WorkFolder::resolve(const QString& relativeName) const
     return m_path + QLatin1Char('/') + clean.join(QLatin1Char('/'));
 }
 
-bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
+int WorkFolder::createFile(const QString& relativeName)
 {
     const auto target = resolve(relativeName);
     if (!target)
-        return false;
+        return -1;
     // Create each folder below ours without following links.
     const QString rel = target->mid(m_path.size() + 1);
     const QStringList parts = rel.split(QLatin1Char('/'));
@@ -67,13 +67,17 @@ bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
         dir += QLatin1Char('/') + parts[i];
         const QByteArray d = QFile::encodeName(dir);
         if (::mkdir(d.constData(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return -1;
         struct stat st {};
         if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
+            return -1;
     }
-    const int fd = ::open(QFile::encodeName(*target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    return ::open(QFile::encodeName(*target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool WorkFolder::writeFile(const QString& relativeName, const QByteArray& data)
+{
+    const int fd = createFile(relativeName);
     if (fd < 0)
         return false;
     qsizetype done = 0;

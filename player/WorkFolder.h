@@ -26,6 +26,9 @@ public:
     // Writes a file under a resolved name, creating its folders (0700) and
     // refusing to follow a link. False when the name is refused or writing failed.
     bool writeFile(const QString& relativeName, const QByteArray& data);
+    // The same for a file written piece by piece: an open descriptor (mode
+    // 0600, close-on-exec) that the caller closes; -1 when refused or failed.
+    int createFile(const QString& relativeName);
     // Removes the folder now (also done by the destructor).
     void remove();
 

@@ -39,10 +39,20 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
     };
     const QString pdf = staging + "/" + name + ".pdf";
     if (!write(name + ".pdf", contents.pdf) || !add("winsetbrower.dll", CrLfLines(contents.browserSwitches)) ||
-        !add("wateroptions.dll", CrLfLines({"0"})) ||
+        !add("wateroptions.dll", CrLfLines(contents.watermark)) ||
         (!contents.winOptions.isEmpty() && !add("winoptions.dll", CrLfLines(contents.winOptions))) ||
-        !add("trmacke1.dll", CrLfLines({"0"})) || !add("trmacke2.dll", CrLfLines({"0"})) || !add("addias.dll", ""))
+        (!contents.programs.isEmpty() && !add("applists.dll", CrLfLines(contents.programs))) ||
+        (!contents.programTime.isEmpty() && !add("apptime.dll", CrLfLines(contents.programTime))) ||
+        !add("trmacke1.dll", CrLfLines(contents.fonts)) || !add("trmacke2.dll", CrLfLines({"0"})) ||
+        !add("addias.dll", CrLfLines(contents.additionalFiles)))
         return {};
+    for (int i = 0; i < contents.entries.size(); ++i) {
+        const QString file = "entry" + QString::number(i);
+        if (!write(file, contents.entries[i].second))
+            return {};
+        sources << staging + "/" + file;
+        names << contents.entries[i].first;
+    }
     if (!AppendPdfSection(pdf, target) || !AppendPackage(target, sources, &names))
         return {};
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);

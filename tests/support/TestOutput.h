@@ -3,6 +3,8 @@
 // player, the PDF section, then a package of option files written by hand.
 #include <QByteArray>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace ff::testing {
@@ -14,6 +16,12 @@ struct TestOutputContents {
     QByteArray pdf;
     QStringList winOptions;      // empty: no winoptions.dll in the package
     QStringList browserSwitches = {"~~~~~.pdf", "", "0", "0", "0", "00112233445566778899AABBCCDDEEFF", "0", "0"};
+    QStringList watermark = {"0"};       // wateroptions.dll
+    QStringList fonts = {"0"};           // trmacke1.dll
+    QStringList additionalFiles;         // addias.dll
+    QStringList programs;                // applists.dll; empty: not carried
+    QStringList programTime;             // apptime.dll; empty: not carried
+    QList<QPair<QString, QByteArray>> entries; // further entries: archive name, bytes
 };
 
 // Writes <folder>/<name>.exe (staging files go to <folder>/<name>-staging).

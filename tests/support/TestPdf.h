@@ -14,6 +14,8 @@ struct TestPdfLayout {
     bool links = true;          // page 1 links to the last page, page 2 to a web address
     QString linkAddress = QStringLiteral("https://example.com/docs");
     qint64 imageBytesPerPage = 0; // raw RGB noise drawn on every page
+    QString bodyFont;           // set: the body text names this TrueType font, not embedded
+    QString fileLink;           // set: all of page 1 is a link that launches this file name
 };
 
 QByteArray MakeTestPdf(const TestPdfLayout& layout);
