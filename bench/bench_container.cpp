@@ -1,6 +1,6 @@
 // Packs a 200 MB PDF and a 100 MB file through the container and compares the
 // throughput with plain zlib level-6 deflate + copy of the same bytes.
-#include "conversion/COMPRESSFUNCTION.h"
+#include "format/COMPRESSFUNCTION.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Converts a 200 MB PDF with a 100 MB additional file through the real job and
 // compares the time with the bare container operations on the same files
 // (player stub, PDF section, package of the same file), alternating runs.
-#include "conversion/COMPRESSFUNCTION.h"
+#include "format/COMPRESSFUNCTION.h"
 #include "conversion/Unit2.h"
 #include "resources/CarriedStub.h"
 

@@ -71,8 +71,12 @@ int main(int argc, char** argv)
     }
     ff::testing::TestOutputContents out;
     out.pdf = pdf;
-    out.winOptions = {"Bench", "0", "0", "1", "2", "", "1", "2", "2", "2", "", "00112233445566778899AABBCCDDEEFF",
-                      "2", "", "-1", "8"};
+    ff::format::WinOptions options;
+    options.title = QStringLiteral("Bench");
+    options.allowPrint = true;
+    options.printCountKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    options.openMode = -1;
+    out.winOptions = options;
     const QString exe = ff::testing::BuildTestOutput(dir.path(), QStringLiteral("big"), out);
     if (exe.isEmpty()) {
         std::printf("could not build the output\n");

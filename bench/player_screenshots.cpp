@@ -52,17 +52,25 @@ int main(int argc, char** argv)
             ++failures;
         }
     };
-    auto report = [&](const char* line15) {
+    auto report = [&](int openMode) {
         ff::testing::TestOutputContents contents;
         contents.pdf = doc;
-        contents.winOptions = {"Annual Report 2026 - Zelmora", "0", "0", "1", "2", "", "1", "1", "1", "2",
-                               "https://example.com", "00112233445566778899AABBCCDDEEFF", "2",
-                               "Sample document made with Zelmora Folioforge Pro", line15, "10"};
+        ff::format::WinOptions options;
+        options.title = QStringLiteral("Annual Report 2026 - Zelmora");
+        options.allowPrint = true;
+        options.navigateButton = true;
+        options.fullScreenButtons = true;
+        options.navigateAddress = QStringLiteral("https://example.com");
+        options.printCountKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+        options.statusText = QStringLiteral("Sample document made with Zelmora Folioforge Pro");
+        options.openMode = openMode;
+        options.outlineFontSize = 10;
+        contents.winOptions = options;
         return contents;
     };
-    shoot(report("0"), "player-actual-size.png");
-    shoot(report("1"), "player-whole-page.png");
-    shoot(report("-1"), "player-fit-width.png");
+    shoot(report(0), "player-actual-size.png");
+    shoot(report(1), "player-whole-page.png");
+    shoot(report(-1), "player-fit-width.png");
 
     // A text watermark at the bottom right of the page column, with an address.
     ff::FontRecord font;
@@ -70,9 +78,10 @@ int main(int argc, char** argv)
     font.colour = 0xFFFFFF;
     font.style = 1;
     font.setSize(16);
-    ff::testing::TestOutputContents text = report("-1");
-    text.watermark = {"1", "https://www.zelmora.example", "CONFIDENTIAL - Zelmora", "0", "0", "320", "48", "0",
-                      ff::FontToDescriptor(font), "00603010", "1", "0", "2", "2"};
+    ff::testing::TestOutputContents text = report(-1);
+    text.waterOptions = ff::format::WaterOptions::fromLines({"1", "https://www.zelmora.example", "CONFIDENTIAL - Zelmora",
+                                                             "0", "0", "320", "48", "0", ff::FontToDescriptor(font),
+                                                             "00603010", "1", "0", "2", "2"});
     shoot(text, "player-text-watermark.png");
 
     // An image watermark: a badge carried as JPEG, near the top left corner.
@@ -92,8 +101,8 @@ int main(int argc, char** argv)
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     badge.save(&buffer, "JPEG", 92);
-    ff::testing::TestOutputContents image = report("-1");
-    image.watermark = {"2", "https://www.zelmora.example", "40", "40", "100"};
+    ff::testing::TestOutputContents image = report(-1);
+    image.waterOptions = ff::format::WaterOptions::fromLines({"2", "https://www.zelmora.example", "40", "40", "100"});
     image.entries = {{QStringLiteral("option\\wateroptionimage.dll"), jpeg}};
     shoot(image, "player-image-watermark.png");
     return failures ? 1 : 0;

@@ -25,7 +25,7 @@ QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
     QString folder = outputFolder;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString name = options::FileName(sourcefile);
+    const QString name = format::FileName(sourcefile);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".exe");
 }

@@ -1,45 +1,10 @@
 #include "conversion/OptionFiles.h"
 
-#include "platform/Platform.h"
 #include "util/UnitCommentfunctions.h"
 
 namespace ff::options {
 
-namespace {
-QString flag10(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-QString flag12(bool on) { return on ? QStringLiteral("1") : QStringLiteral("2"); }
-} // namespace
-
-QString OptionArchiveName(const char* fileName) { return QLatin1String(kOptionFolder) + QLatin1String(fileName); }
-
-QString FileName(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return path.mid(slash + 1);
-}
-
-QString FileExtension(const QString& path)
-{
-    const QString name = FileName(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-QString BaseName(const QString& path)
-{
-    const QString name = FileName(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString ImageArchiveName(int which, const QString& imagePath)
-{
-    return QLatin1String(kOptionFolder) + QString::number(which) + FileExtension(imagePath);
-}
-
-QString FontArchiveName(const QString& fontPath) { return QLatin1String(kFontFolder) + FileName(fontPath); }
-
-QString AdditionalArchiveName(const QString& path) { return QLatin1String(kAdditionalFolder) + FileName(path); }
+using namespace ff::format;
 
 QStringList ExclusionList(const QString& memoText)
 {
@@ -64,13 +29,13 @@ QStringList ExclusionList(const QString& memoText)
     return result;
 }
 
-WatermarkForm WatermarkFormOf(const ConversionSettings& s)
+WaterOptions::Form WatermarkFormOf(const ConversionSettings& s)
 {
     if (s.watertype == 1)
-        return WatermarkForm::Text;
+        return WaterOptions::Form::Text;
     if (s.watertype == 2 && NamesExistingFile(s.waterimagefile))
-        return WatermarkForm::Image;
-    return WatermarkForm::None;
+        return WaterOptions::Form::Image;
+    return WaterOptions::Form::None;
 }
 
 bool StartImageInEffect(const ConversionSettings& s)
@@ -110,101 +75,104 @@ QString WindowTitle(const ConversionSettings& s, const QString& sourcefile)
 
 void TrimNavigateAddress(ConversionSettings& s) { s.avigatebuttontext = TrimControl(s.avigatebuttontext); }
 
-QStringList WinSetBrowerLines(const ConversionSettings& s, const QString& sourcefile, const QStringList& exclusion,
-                              const QString& id)
+WinSetBrower WinSetBrowerRecord(const ConversionSettings& s, const QString& sourcefile, const QStringList& exclusion,
+                                const QString& id)
 {
-    return {QStringLiteral("~~~~~") + FileExtension(sourcefile),
-            QStringLiteral("0"),
-            flag10(StartImageInEffect(s)),
-            flag10(EndImageInEffect(s)),
-            QStringLiteral("0"),
-            id,
-            QStringLiteral("0"),
-            flag10(ClosingInEffect(s, exclusion))};
+    WinSetBrower r;
+    r.extension = FileExtension(sourcefile);
+    r.startImage = StartImageInEffect(s);
+    r.endImage = EndImageInEffect(s);
+    r.identifier = id;
+    r.closePrograms = ClosingInEffect(s, exclusion);
+    return r;
 }
 
-QStringList WaterOptionsLines(const ConversionSettings& s)
+WaterOptions WaterOptionsRecord(const ConversionSettings& s)
 {
-    switch (WatermarkFormOf(s)) {
-    case WatermarkForm::None: return {QStringLiteral("0")};
-    case WatermarkForm::Text:
-        return {QStringLiteral("1"),
-                s.waterweb,
-                s.watertext,
-                s.waterleft1.text,
-                s.watertop1.text,
-                s.waterwidth1.text,
-                s.waterheight1.text,
-                flag10(s.waterbacktransparent),
-                FontToDescriptor(s.waterfont),
-                ColourToHex(s.watercolor),
-                QString::number(s.waterstringlocation),
-                flag10(s.waterappearcycle),
-                QString::number(s.waterstringlocationher),
-                QString::number(s.waterstringlocationver)};
-    case WatermarkForm::Image:
-        return {QStringLiteral("2"), s.waterweb, s.waterleft2.text, s.watertop2.text, QStringLiteral("100")};
+    WaterOptions r;
+    r.form = WatermarkFormOf(s);
+    switch (r.form) {
+    case WaterOptions::Form::None: break;
+    case WaterOptions::Form::Text:
+        r.address = s.waterweb;
+        r.text = s.watertext;
+        r.left = TypedNumber::typed(s.waterleft1.text);
+        r.top = TypedNumber::typed(s.watertop1.text);
+        r.width = TypedNumber::typed(s.waterwidth1.text);
+        r.height = TypedNumber::typed(s.waterheight1.text);
+        r.transparentBackground = s.waterbacktransparent;
+        r.fontDescriptor = FontToDescriptor(s.waterfont);
+        r.backColour = s.watercolor;
+        r.placement = s.waterstringlocation;
+        r.appearCycle = s.waterappearcycle;
+        r.horizontal = s.waterstringlocationher;
+        r.vertical = s.waterstringlocationver;
+        break;
+    case WaterOptions::Form::Image:
+        r.address = s.waterweb;
+        r.left = TypedNumber::typed(s.waterleft2.text);
+        r.top = TypedNumber::typed(s.watertop2.text);
+        break;
     }
-    return {};
+    return r;
 }
 
-QStringList WinOptionsLines(const ConversionSettings& s, const QString& sourcefile, const QString& id)
+WinOptions WinOptionsRecord(const ConversionSettings& s, const QString& sourcefile, const QString& id)
 {
     const QString address = TrimControl(s.avigatebuttontext);
-    const bool navigate = s.allowshownavigatebutton && !address.isEmpty();
-    return {WindowTitle(s, sourcefile),
-            QString::number(s.Maximumprint),
-            QStringLiteral("0"),
-            flag12(s.allowprint),
-            flag12(s.allowopenwebsite),
-            s.allowopenwebsitetext,
-            s.allowshowprintbutton ? QStringLiteral("2") : QStringLiteral("1"),
-            flag12(navigate),
-            flag12(s.allowfullscreen),
-            flag12(s.disableprckey),
-            navigate ? address : QString(),
-            id,
-            flag12(AdditionalFilesInEffect(s)),
-            s.statustext,
-            QString::number(s.pdfopenmode),
-            QString::number(s.outlinefontsize)};
+    WinOptions r;
+    r.title = WindowTitle(s, sourcefile);
+    r.maxPrints = s.Maximumprint;
+    r.allowPrint = s.allowprint;
+    r.openAddressOnClose = s.allowopenwebsite;
+    r.closeAddress = s.allowopenwebsitetext;
+    r.showPrintButton = s.allowshowprintbutton;
+    r.navigateButton = s.allowshownavigatebutton && !address.isEmpty();
+    r.fullScreenButtons = s.allowfullscreen;
+    r.blockScreenCopies = s.disableprckey;
+    r.navigateAddress = r.navigateButton ? address : QString();
+    r.printCountKey = id;
+    r.restoreAdditionalFiles = AdditionalFilesInEffect(s);
+    r.statusText = s.statustext;
+    r.openMode = s.pdfopenmode;
+    r.outlineFontSize = s.outlinefontsize;
+    return r;
 }
 
-QStringList ImageOptionLines(const ImageDetails& d, int which)
+ImageOptions ImageOptionsRecord(const ImageDetails& d, ImageSlot slot)
 {
-    return {ImageArchiveName(which, d.imagefile), flag10(d.transparentapperar), flag10(!d.notAutocloseafter),
-            d.Autocloseafter.text,                flag10(d.notAutocloseafter), flag10(d.transparentdisapperar)};
+    ImageOptions r;
+    r.slot = slot;
+    r.imageName = ImageArchiveName(slot, d.imagefile);
+    r.fadeIn = d.transparentapperar;
+    r.autoClose = !d.notAutocloseafter;
+    r.seconds = TypedNumber::typed(d.Autocloseafter.text);
+    r.untilClick = d.notAutocloseafter;
+    r.fadeOut = d.transparentdisapperar;
+    return r;
 }
 
-QStringList AppListsLines(const QStringList& exclusion) { return exclusion; }
+AppList AppListRecord(const QStringList& exclusion) { return {exclusion}; }
 
-QStringList AppTimeLines(const ConversionSettings& s) { return {QString::number(s.checktimes)}; }
+AppTime AppTimeRecord(const ConversionSettings& s) { return {s.checktimes}; }
 
-QStringList FontListLines(const ConversionSettings& s, bool archiveNames)
+FontList FontListRecord(const ConversionSettings& s, FontList::Kind kind)
 {
-    QStringList lines{flag10(s.embedfonts)};
+    FontList r;
+    r.kind = kind;
+    r.embedded = s.embedfonts;
     for (const QString& f : CarriedFonts(s))
-        lines << (archiveNames ? FontArchiveName(f) : FileName(f));
-    return lines;
+        r.fonts << FileName(f);
+    return r;
 }
 
-QStringList AdditionalListLines(const ConversionSettings& s)
+AdditionalList AdditionalListRecord(const ConversionSettings& s)
 {
-    QStringList lines;
+    AdditionalList r;
     if (AdditionalFilesInEffect(s))
         for (const QString& f : s.additionalfiles)
-            lines << AdditionalArchiveName(f);
-    return lines;
+            r.archiveNames << AdditionalArchiveName(f);
+    return r;
 }
-
-QByteArray EncodeLines(const QStringList& lines)
-{
-    QString text;
-    for (const QString& l : lines)
-        text += l + QLatin1String("\r\n");
-    return platform::toAnsi(text);
-}
-
-void WriteOptionFile(const QString& path, const QStringList& lines) { WriteBinaryFile(path, EncodeLines(lines)); }
 
 } // namespace ff::options

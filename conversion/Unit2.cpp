@@ -1,6 +1,6 @@
 #include "conversion/Unit2.h"
 
-#include "conversion/COMPRESSFUNCTION.h"
+#include "format/COMPRESSFUNCTION.h"
 #include "conversion/OptionFiles.h"
 #include "conversion/UnitChangeIcon.h"
 #include "util/UnitCommentfunctions.h"
@@ -65,39 +65,42 @@ void PackageLists::add(const QString& path, const QString& name, bool counted)
 void WritePackageFiles(const ConversionSettings& s, const QString& sourcefile, const QString& staging,
                        const QStringList& exclusion, PackageLists& lists, const std::function<void()>& beforeStartImage)
 {
-    const auto write = [&](const char* name, const QStringList& lines, bool counted = true) {
-        const QString path = staging + QLatin1Char('/') + QLatin1String(name);
-        WriteOptionFile(path, lines);
-        lists.add(path, OptionArchiveName(name), counted);
+    const auto write = [&](const auto& record, bool counted = true) {
+        const QString path = staging + QLatin1Char('/') + QString(record.fileName());
+        format::WriteOptionFile(path, record.toLines());
+        lists.add(path, record.archiveName(), counted);
     };
 
-    write(kWinSetBrower, WinSetBrowerLines(s, sourcefile, exclusion, NewUniqueName()));
-    if (WatermarkFormOf(s) == WatermarkForm::Image)
-        lists.add(s.waterimagefile, OptionArchiveName(kWaterImage));
-    write(kWaterOptions, WaterOptionsLines(s));
-    write(kWinOptions, WinOptionsLines(s, sourcefile, NewUniqueName()));
+    write(WinSetBrowerRecord(s, sourcefile, exclusion, NewUniqueName()));
+    const format::WaterOptions water = WaterOptionsRecord(s);
+    if (water.form == format::WaterOptions::Form::Image)
+        lists.add(s.waterimagefile, format::WaterOptions::imageArchiveName());
+    write(water);
+    write(WinOptionsRecord(s, sourcefile, NewUniqueName()));
     if (EndImageInEffect(s)) {
-        lists.add(s.showimageafterdetails.imagefile, ImageArchiveName(2, s.showimageafterdetails.imagefile));
-        write(kTrmack2, ImageOptionLines(s.showimageafterdetails, 2));
+        const format::ImageOptions end = ImageOptionsRecord(s.showimageafterdetails, format::ImageSlot::End);
+        lists.add(s.showimageafterdetails.imagefile, end.imageName);
+        write(end);
     }
     if (ClosingInEffect(s, exclusion)) {
-        write(kAppLists, AppListsLines(exclusion));
-        write(kAppTime, AppTimeLines(s));
+        write(AppListRecord(exclusion));
+        write(AppTimeRecord(s));
     }
     if (beforeStartImage)
         beforeStartImage();
     if (StartImageInEffect(s)) {
-        lists.add(s.showimagebeforedetails.imagefile, ImageArchiveName(1, s.showimagebeforedetails.imagefile));
-        write(kTrmack1, ImageOptionLines(s.showimagebeforedetails, 1));
+        const format::ImageOptions start = ImageOptionsRecord(s.showimagebeforedetails, format::ImageSlot::Start);
+        lists.add(s.showimagebeforedetails.imagefile, start.imageName);
+        write(start);
     }
     for (const QString& font : CarriedFonts(s))
-        lists.add(font, FontArchiveName(font));
-    write(kTrmacke1, FontListLines(s, false));
-    write(kTrmacke2, FontListLines(s, true));
+        lists.add(font, format::FontArchiveName(font));
+    write(FontListRecord(s, format::FontList::Kind::FileNames));
+    write(FontListRecord(s, format::FontList::Kind::ArchiveNames));
     if (AdditionalFilesInEffect(s))
         for (const QString& file : s.additionalfiles)
-            lists.add(file, AdditionalArchiveName(file));
-    write(kAddias, AdditionalListLines(s), false);
+            lists.add(file, format::AdditionalArchiveName(file));
+    write(AdditionalListRecord(s), false);
 }
 
 int32_t KilobytesOf(int64_t bytes) { return int32_t(roundHalfEven(std::max<int64_t>(bytes, 0), 1024)); }
@@ -123,7 +126,7 @@ void ConversionJob::RunConversion(const QString& sourcefile, const QString& targ
     F = t = false;
     prosize = oldprosize = m_position = 0;
     errorMessage.clear();
-    m_view.setStatus(FileName(targetfile));
+    m_view.setStatus(format::FileName(targetfile));
 
     const CurrentJobScope scope(this);
     const QString work = workingNameFor(targetfile);

@@ -1,7 +1,7 @@
 #pragma once
 // One conversion: option files into a staging folder, then the output
 // executable = player stub + PDF section + package section.
-#include "conversion/JobHooks.h"
+#include "format/JobHooks.h"
 #include "settings/ConversionSettings.h"
 
 #include <QString>

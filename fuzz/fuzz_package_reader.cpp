@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the package reader: it must reject or read them,
 // never crash or read past the end.
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 
 #include <QBuffer>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "player/CarriedFiles.h"
 
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "platform/Platform.h"
 #include "player/WorkFolder.h"
 
@@ -37,6 +37,9 @@ bool ExtractEntry(PackageReader& reader, const QString& archiveName, WorkFolder&
         return false;
     qint64 written = 0;
     bool ok = reader.readInto(*e, [&](const char* data, int64_t n) {
+        // A player closing meanwhile does not wait for the rest of a large file.
+        if (QThread::currentThread()->isInterruptionRequested())
+            return false;
         while (n > 0) {
             const ssize_t w = ::write(fd, data, size_t(n));
             if (w < 0 && errno == EINTR)

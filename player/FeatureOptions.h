@@ -1,7 +1,9 @@
 #pragma once
-// The option files behind the watermark, the carried fonts and files and the
-// watch over listed programs, read into typed values. Every line index of
-// these files lives in FeatureOptions.cpp alone.
+// What the player makes of the option files behind the watermark, the
+// carried fonts and files and the watch over listed programs. The files'
+// lines and their fallbacks belong to the records in format/.
+#include "format/OptionRecords.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPoint>
@@ -10,15 +12,6 @@
 #include <QStringList>
 
 namespace ff::player {
-
-inline const QString kWatermarkOptionsName = QStringLiteral("option\\wateroptions.dll");
-inline const QString kWatermarkImageName = QStringLiteral("option\\wateroptionimage.dll");
-inline const QString kFontListName = QStringLiteral("option\\trmacke1.dll");
-inline const QString kAdditionalFilesName = QStringLiteral("option\\addias.dll");
-inline const QString kProgramListName = QStringLiteral("option\\applists.dll");
-inline const QString kProgramIntervalName = QStringLiteral("option\\apptime.dll");
-// Folder of the carried fonts, in the package and in the working folder.
-inline const QString kFontFolder = QStringLiteral("myfont");
 
 enum class WatermarkForm { None, Text, Image };
 enum class WatermarkPlacement { Custom, Relative, Random };
@@ -40,21 +33,21 @@ struct WatermarkOptions {
     // Image form
     QPoint imagePosition{10, 10};
 
-    static WatermarkOptions fromLines(const QStringList& lines);
+    static WatermarkOptions fromRecord(const format::WaterOptions& record);
 };
 
-// trmacke1.dll: the carried font files, by file name; empty when fonts are off.
-QStringList CarriedFontNames(const QStringList& lines);
+// trmacke1.dll: the carried font files, by file name, each once; empty when fonts are off.
+QStringList CarriedFontNames(const format::FontList& list);
 
-// addias.dll: archive names of the additional files, blank lines dropped.
-QStringList AdditionalFileNames(const QStringList& lines);
+// addias.dll: archive names of the additional files, each once, blank lines dropped.
+QStringList AdditionalFileNames(const format::AdditionalList& list);
 
 // applists.dll and apptime.dll
 struct ProgramWatch {
     QStringList names;        // upper-case executable names
     int intervalSeconds = 10;
 
-    static ProgramWatch fromLines(const QStringList& listLines, const QStringList& timeLines);
+    static ProgramWatch fromRecords(const format::AppList& list, const format::AppTime& time);
 };
 
 } // namespace ff::player

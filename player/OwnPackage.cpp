@@ -40,12 +40,11 @@ bool LoadOwnPackage(const QString& path, OwnPackage& out)
     if (!out.reader.open(std::move(dev)))
         return fail(out.reader.errorString());
     QString error;
-    const QByteArray win = ReadOptionEntry(out.reader, kWinOptionsName, error);
-    const QByteArray sw = ReadOptionEntry(out.reader, kBrowserSwitchesName, error);
+    const auto win = ReadOptionRecord<format::WinOptions>(out.reader, error);
+    out.switches = ReadOptionRecord<format::WinSetBrower>(out.reader, error);
     if (!error.isEmpty())
         return fail(error);
-    out.options = PlayerOptions::fromLines(OptionFileLines(win));
-    out.switches = BrowserSwitches::fromLines(OptionFileLines(sw));
+    out.options = PlayerOptions::fromRecord(win);
     if (out.reader.pdfSize() <= 0)
         return fail(QCoreApplication::translate("Player", "the document is empty"));
     out.pdf = PdfSource::fromScrambledSection(file, out.reader.pdfOffset(), out.reader.pdfSize());

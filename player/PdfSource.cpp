@@ -1,6 +1,6 @@
 #include "player/PdfSource.h"
 
-#include "conversion/PackageFormat.h"
+#include "format/PackageFormat.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "player/PlayerFeatures.h"
 
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "player/CarriedFiles.h"
 #include "player/ClipboardGuard.h"
 #include "player/OwnPackage.h"
@@ -19,30 +19,35 @@ QStringList linesOf(PackageReader& reader, const QString& name)
 {
     QString error;
     const QByteArray bytes = ReadOptionEntry(reader, name, error);
-    return error.isEmpty() ? OptionFileLines(bytes) : QStringList();
+    return error.isEmpty() ? format::OptionFileLines(bytes) : QStringList();
 }
 } // namespace
 
 PlayerFeatures::PlayerFeatures(PackageReader& reader, const QString& ownFile, WorkFolder& work,
-                               const PlayerOptions& options, const BrowserSwitches& switches)
+                               const PlayerOptions& options, const format::WinSetBrower& switches)
 {
     // Before anything of the document is read or shown.
     if (options.blockScreenCopies)
         m_clipboard = std::make_unique<ClipboardGuard>();
 
-    const WatermarkOptions wm = WatermarkOptions::fromLines(linesOf(reader, kWatermarkOptionsName));
+    using namespace format;
+    const WatermarkOptions wm =
+        WatermarkOptions::fromRecord(WaterOptions::fromLines(linesOf(reader, WaterOptions::archiveName())));
     QByteArray image;
     if (wm.form == WatermarkForm::Image) {
         QString error;
-        image = ReadOptionEntry(reader, kWatermarkImageName, error);
+        image = ReadOptionEntry(reader, WaterOptions::imageArchiveName(), error);
     }
     m_watermark = Watermark(wm, image);
 
     m_fonts = std::make_unique<PrivateFonts>();
-    m_fonts->install(reader, work, CarriedFontNames(linesOf(reader, kFontListName)));
+    const FontList::Kind kind = FontList::Kind::FileNames;
+    const FontList fonts = FontList::fromLines(linesOf(reader, FontList{kind, false, {}}.archiveName()), kind);
+    m_fonts->install(reader, work, CarriedFontNames(fonts));
 
     if (options.restoreAdditionalFiles) {
-        const QStringList names = AdditionalFileNames(linesOf(reader, kAdditionalFilesName));
+        const QStringList names =
+            AdditionalFileNames(AdditionalList::fromLines(linesOf(reader, AdditionalList::archiveName())));
         if (!names.isEmpty()) {
             m_files = std::make_unique<CarriedFiles>(ownFile, names, work);
             connect(m_files.get(), &CarriedFiles::finished, this, &PlayerFeatures::settledChanged);
@@ -54,7 +59,8 @@ PlayerFeatures::PlayerFeatures(PackageReader& reader, const QString& ownFile, Wo
 
     if (switches.closePrograms) {
         const ProgramWatch watch =
-            ProgramWatch::fromLines(linesOf(reader, kProgramListName), linesOf(reader, kProgramIntervalName));
+            ProgramWatch::fromRecords(AppList::fromLines(linesOf(reader, AppList::archiveName())),
+                                      AppTime::fromLines(linesOf(reader, AppTime::archiveName())));
         if (!watch.names.isEmpty()) {
             m_closer = std::make_unique<ProgramCloser>(watch.names, watch.intervalSeconds);
             connect(m_closer.get(), &ProgramCloser::checked, this, [this] {

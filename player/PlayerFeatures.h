@@ -23,14 +23,13 @@ class PrivateFonts;
 class ProgramCloser;
 class WatermarkOverlay;
 class WorkFolder;
-struct BrowserSwitches;
 struct PlayerOptions;
 
 class PlayerFeatures : public QObject {
     Q_OBJECT
 public:
     PlayerFeatures(PackageReader& reader, const QString& ownFile, WorkFolder& work, const PlayerOptions& options,
-                   const BrowserSwitches& switches);
+                   const format::WinSetBrower& switches);
     ~PlayerFeatures() override;
 
     void attach(PlayerWindow* window);

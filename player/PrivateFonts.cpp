@@ -1,7 +1,7 @@
 #include "player/PrivateFonts.h"
 
 #include "player/CarriedFiles.h"
-#include "player/FeatureOptions.h"
+#include "format/ArchiveNames.h"
 #include "player/WorkFolder.h"
 
 #include <QFile>
@@ -18,8 +18,9 @@ PrivateFonts::~PrivateFonts()
 void PrivateFonts::install(PackageReader& reader, WorkFolder& work, const QStringList& fileNames)
 {
     for (const QString& name : fileNames) {
-        const QString relative = kFontFolder + QLatin1Char('/') + name;
-        if (!ExtractEntry(reader, kFontFolder + QLatin1Char('\\') + name, work, relative))
+        // The archive name is also the file's place in the working folder.
+        const QString relative = QLatin1String(format::kFontFolder) + name;
+        if (!ExtractEntry(reader, relative, work, relative))
             continue;
         const auto path = work.resolve(relative);
         const QByteArray file = QFile::encodeName(*path);

@@ -5,10 +5,7 @@
 namespace ff {
 
 namespace {
-QString hex(int64_t value, int width)
-{
-    return QString::number(uint32_t(value), 16).toUpper().rightJustified(width, QLatin1Char('0'));
-}
+QString hex(int64_t value, int width) { return HexText(uint32_t(value), width); }
 
 // Reads a hexadecimal field.
 int32_t field(const QString& d, int pos1, int width)
@@ -28,19 +25,6 @@ int32_t scaleRounded(int64_t a, int64_t b)
     return int32_t(n < 0 ? -q : q);
 }
 } // namespace
-
-QString ColourToHex(int32_t colour) { return hex(colour, 8); }
-
-bool ParseHex32(const QString& text, int32_t& value)
-{
-    if (text.isEmpty() || text.size() > 8)
-        return false;
-    for (QChar c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    value = int32_t(text.toUInt(nullptr, 16));
-    return true;
-}
 
 void FontRecord::setSize(int32_t points) { height = -scaleRounded(points, pixelsPerInch); size = points; }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The printable form of a font shared by the defaults files, the option files
 // and the player.
+#include "util/HexText.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -30,11 +32,6 @@ class FontFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// A colour as exactly 8 upper-case hexadecimal digits (two's complement when negative).
-QString ColourToHex(int32_t colour);
-// 1 to 8 hexadecimal digits, either case; 8 digits read as a 32-bit two's complement.
-bool ParseHex32(const QString& text, int32_t& value);
 
 QString FontToDescriptor(const FontRecord& font);
 // Applies the descriptor field by field; on a bad field the earlier ones stay applied.

@@ -1,5 +1,5 @@
 // folioforge-convert as scripts use it.
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "conversion/Unit2.h"
 #include "resources/CarriedStub.h"
 #include "settings/DefaultsStore.h"

@@ -1,7 +1,7 @@
-#include "conversion/COMPRESSFUNCTION.h"
-#include "conversion/JobHooks.h"
-#include "conversion/PackageFormat.h"
-#include "conversion/PackageReader.h"
+#include "format/COMPRESSFUNCTION.h"
+#include "format/JobHooks.h"
+#include "format/PackageFormat.h"
+#include "format/PackageReader.h"
 #include "platform/Platform.h"
 #include "resources/CarriedStub.h"
 

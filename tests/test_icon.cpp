@@ -1,7 +1,7 @@
 // The main icon replacement, the resource service under it (PE images and the
 // player's resource block) and the player's window icon.
-#include "conversion/COMPRESSFUNCTION.h"
-#include "conversion/PackageReader.h"
+#include "format/COMPRESSFUNCTION.h"
+#include "format/PackageReader.h"
 #include "conversion/UnitChangeIcon.h"
 #include "platform/PeResources.h"
 #include "platform/WindowIcon.h"

@@ -2,7 +2,7 @@
 // real output executables read back and run.
 #include "conversion/ConvertBatch.h"
 #include "conversion/OptionFiles.h"
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "conversion/Unit2.h"
 #include "platform/Platform.h"
 #include "resources/CarriedStub.h"
@@ -176,8 +176,8 @@ private slots:
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(r.readPdf(), in.readAll());
         QCOMPARE(r.read(QStringLiteral("option\\addias.dll")), QByteArray());
-        const QList<QByteArray> win = r.read(QStringLiteral("option\\winoptions.dll")).split('\n');
-        QCOMPARE(win.first(), QByteArray("Report-you can setup application title here\r"));
+        const auto win = format::WinOptions::fromLines(format::OptionFileLines(r.read(QStringLiteral("option\\winoptions.dll"))));
+        QCOMPARE(win.title, QStringLiteral("Report-you can setup application title here"));
 
         // The output runs and finds its own document.
         QFile in2(pdf);

@@ -1,4 +1,4 @@
-// The player's option files, line by line.
+// The option files a conversion writes, line by line, from its settings.
 #include "conversion/OptionFiles.h"
 #include "platform/Platform.h"
 #include "util/UnitCommentfunctions.h"
@@ -11,6 +11,7 @@
 
 using namespace ff;
 using namespace ff::options;
+using namespace ff::format;
 
 namespace {
 QString touch(const QString& path, const QByteArray& content = "x") { return fftest::writeFile(path, content); }
@@ -49,11 +50,13 @@ private slots:
         QCOMPARE(FileExtension(QStringLiteral("/docs/Report.final.pdf")), QStringLiteral(".pdf"));
         QCOMPARE(FileExtension(QStringLiteral("/docs.v2/README")), QString());
         QCOMPARE(BaseName(QStringLiteral("/docs/Report.final.pdf")), QStringLiteral("Report.final"));
-        QCOMPARE(ImageArchiveName(1, QStringLiteral("/p/logo.JPG")), QStringLiteral("option\\1.JPG"));
-        QCOMPARE(ImageArchiveName(2, QStringLiteral("/p/logo")), QStringLiteral("option\\2"));
+        QCOMPARE(ImageArchiveName(ImageSlot::Start, QStringLiteral("/p/logo.JPG")), QStringLiteral("option\\1.JPG"));
+        QCOMPARE(ImageArchiveName(ImageSlot::End, QStringLiteral("/p/logo")), QStringLiteral("option\\2"));
         QCOMPARE(FontArchiveName(QStringLiteral("/f/a b.ttf")), QStringLiteral("myfont\\a b.ttf"));
         QCOMPARE(AdditionalArchiveName(QStringLiteral("/x/song.mp3")), QStringLiteral("addi\\song.mp3"));
-        QCOMPARE(OptionArchiveName(kWinOptions), QStringLiteral("option\\winoptions.dll"));
+        QCOMPARE(WinOptions::archiveName(), QStringLiteral("option\\winoptions.dll"));
+        QCOMPARE(ImageOptionsRecord({}, ImageSlot::End).archiveName(), QStringLiteral("option\\trmack2.dll"));
+        QCOMPARE((FontList{FontList::Kind::ArchiveNames, false, {}}.archiveName()), QStringLiteral("option\\trmacke2.dll"));
 
         ConversionSettings s;
         QCOMPARE(WindowTitle(s, QStringLiteral("/docs/Report.final.pdf")),
@@ -68,17 +71,17 @@ private slots:
         const QString src = QStringLiteral("/docs/Report.pdf");
         const QStringList excl = ExclusionList(s.excludeapps);
         const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-        QCOMPARE(WinSetBrowerLines(s, src, excl, id), lines({"~~~~~.pdf", "0", "0", "0", "0", "0123456789ABCDEF0123456789ABCDEF", "0", "0"}));
-        QCOMPARE(WaterOptionsLines(s), lines({"0"}));
-        QCOMPARE(WinOptionsLines(s, src, id),
+        QCOMPARE(WinSetBrowerRecord(s, src, excl, id).toLines(), lines({"~~~~~.pdf", "0", "0", "0", "0", "0123456789ABCDEF0123456789ABCDEF", "0", "0"}));
+        QCOMPARE(WaterOptionsRecord(s).toLines(), lines({"0"}));
+        QCOMPARE(WinOptionsRecord(s, src, id).toLines(),
                  lines({"Report-you can setup application title here", "0", "0", "2", "2", "https://www.zelmora.example", "1",
                         "2", "2", "2", "", "0123456789ABCDEF0123456789ABCDEF", "2", "Copyright (C) 2026 Zelmora", "0", "8"}));
-        QCOMPARE(FontListLines(s, false), lines({"0"}));
-        QCOMPARE(FontListLines(s, true), lines({"0"}));
-        QCOMPARE(AdditionalListLines(s), QStringList());
+        QCOMPARE(FontListRecord(s, FontList::Kind::FileNames).toLines(), lines({"0"}));
+        QCOMPARE(FontListRecord(s, FontList::Kind::ArchiveNames).toLines(), lines({"0"}));
+        QCOMPARE(AdditionalListRecord(s).toLines(), QStringList());
         QVERIFY(!StartImageInEffect(s) && !EndImageInEffect(s) && !ClosingInEffect(s, excl));
         QCOMPARE(EncodeLines({}), QByteArray());
-        QCOMPARE(WinSetBrowerLines(s, QStringLiteral("/docs/noext"), excl, id).first(), QStringLiteral("~~~~~"));
+        QCOMPARE(WinSetBrowerRecord(s, QStringLiteral("/docs/noext"), excl, id).documentName(), QStringLiteral("~~~~~"));
     }
 
     void richMix()
@@ -118,35 +121,36 @@ private slots:
 
         const QStringList excl = ExclusionList(s.excludeapps);
         const QString id = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
-        QCOMPARE(WinSetBrowerLines(s, QStringLiteral("/x/a.PDF"), excl, id), lines({"~~~~~.PDF", "0", "1", "1", "0", "FEDCBA9876543210FEDCBA9876543210", "0", "1"}));
-        QCOMPARE(WinOptionsLines(s, QStringLiteral("/x/a.PDF"), id),
+        QCOMPARE(WinSetBrowerRecord(s, QStringLiteral("/x/a.PDF"), excl, id).toLines(), lines({"~~~~~.PDF", "0", "1", "1", "0", "FEDCBA9876543210FEDCBA9876543210", "0", "1"}));
+        QCOMPARE(WinOptionsRecord(s, QStringLiteral("/x/a.PDF"), id).toLines(),
                  lines({"Manual", "3", "0", "1", "1", "https://www.zelmora.example", "2", "1", "1", "1", "https://example.org/x",
                         "FEDCBA9876543210FEDCBA9876543210", "1", "", "-1", "12"}));
-        QCOMPARE(ImageOptionLines(s.showimagebeforedetails, 1), lines({"option\\1.JPG", "1", "1", "7", "0", "0"}));
-        QCOMPARE(ImageOptionLines(s.showimageafterdetails, 2), lines({"option\\2", "0", "0", "abc", "1", "1"}));
-        QCOMPARE(AppListsLines(excl), lines({"NOTEPAD.EXE", "CALC.EXE"}));
-        QCOMPARE(AppTimeLines(s), lines({"11"}));
+        QCOMPARE(ImageOptionsRecord(s.showimagebeforedetails, ImageSlot::Start).toLines(), lines({"option\\1.JPG", "1", "1", "7", "0", "0"}));
+        QCOMPARE(ImageOptionsRecord(s.showimageafterdetails, ImageSlot::End).toLines(), lines({"option\\2", "0", "0", "abc", "1", "1"}));
+        QCOMPARE(AppListRecord(excl).toLines(), lines({"NOTEPAD.EXE", "CALC.EXE"}));
+        QCOMPARE(AppTimeRecord(s).toLines(), lines({"11"}));
         QCOMPARE(CarriedFonts(s).size(), 2);
-        QCOMPARE(FontListLines(s, false), lines({"1", "Same.ttf", "Same.ttf"}));
-        QCOMPARE(FontListLines(s, true), lines({"1", "myfont\\Same.ttf", "myfont\\Same.ttf"}));
-        QCOMPARE(AdditionalListLines(s), lines({"addi\\checked.mp3", "addi\\b.txt"}));
+        QCOMPARE(FontListRecord(s, FontList::Kind::FileNames).toLines(), lines({"1", "Same.ttf", "Same.ttf"}));
+        QCOMPARE(FontListRecord(s, FontList::Kind::ArchiveNames).toLines(), lines({"1", "myfont\\Same.ttf", "myfont\\Same.ttf"}));
+        QCOMPARE(AdditionalListRecord(s).toLines(), lines({"addi\\checked.mp3", "addi\\b.txt"}));
 
         // Fonts on but none exists: the single line "1".
         s.fontfiles = {d + QStringLiteral("/gone.ttf")};
-        QCOMPARE(FontListLines(s, true), lines({"1"}));
+        QCOMPARE(FontListRecord(s, FontList::Kind::ArchiveNames).toLines(), lines({"1"}));
 
         // The navigate address of only spaces: line 8 "2", line 11 empty, the field left empty.
         s.avigatebuttontext = QStringLiteral("   ");
         TrimNavigateAddress(s);
         QCOMPARE(s.avigatebuttontext, QString());
-        const QStringList win = WinOptionsLines(s, QStringLiteral("/x/a.pdf"), id);
-        QCOMPARE(win[7], QStringLiteral("2"));
-        QCOMPARE(win[10], QString());
+        const WinOptions win = WinOptionsRecord(s, QStringLiteral("/x/a.pdf"), id);
+        QVERIFY(!win.navigateButton);
+        QCOMPARE(win.navigateAddress, QString());
+        QCOMPARE(WinOptions::fromLines(win.toLines()).navigateButton, false); // written "2"
 
         // A start image that was deleted before converting is not in effect.
         QFile::remove(s.showimagebeforedetails.imagefile);
         QVERIFY(!StartImageInEffect(s));
-        QCOMPARE(WinSetBrowerLines(s, QStringLiteral("/x/a.pdf"), excl, id)[2], QStringLiteral("0"));
+        QVERIFY(!WinSetBrowerRecord(s, QStringLiteral("/x/a.pdf"), excl, id).startImage);
     }
 
     void watermarkForms()
@@ -160,18 +164,42 @@ private slots:
         s.waterstringlocation = 1;
         s.waterstringlocationher = -1;
         s.waterstringlocationver = 2;
-        QCOMPARE(WaterOptionsLines(s),
+        QCOMPARE(WaterOptionsRecord(s).toLines(),
                  lines({"1", "https://www.zelmora.example", "Please input your watermark here!", "12x", "0", "275", "28", "1",
                         "00808000FFFFFFEC000F006000110006Tahoma", "FF000005", "1", "0", "-1", "2"}));
 
         s.watertype = 2;
         s.waterimagefile = dir.path() + QStringLiteral("/mark.png");
-        QCOMPARE(WatermarkFormOf(s), WatermarkForm::None); // image does not exist
-        QCOMPARE(WaterOptionsLines(s), lines({"0"}));
+        QCOMPARE(WatermarkFormOf(s), WaterOptions::Form::None); // image does not exist
+        QCOMPARE(WaterOptionsRecord(s).toLines(), lines({"0"}));
         touch(s.waterimagefile);
         s.waterleft2.setPosition(40);
         s.watertop2.text = QStringLiteral("");
-        QCOMPARE(WaterOptionsLines(s), lines({"2", "https://www.zelmora.example", "40", "", "100"}));
+        QCOMPARE(WaterOptionsRecord(s).toLines(), lines({"2", "https://www.zelmora.example", "40", "", "100"}));
+    }
+
+    // A title with a line break, as a defaults file can hold it, shifts no
+    // later line: the player still reads printing, the buttons and the addresses.
+    void lineBreakInTitle()
+    {
+        QTemporaryDir dir;
+        ConversionSettings s;
+        s.apptitleadd = false;
+        s.apptitle = QStringLiteral("A\nB");
+        s.allowprint = true;
+        s.statustext = QStringLiteral("one\r\ntwo");
+        const QString path = dir.path() + QStringLiteral("/winoptions.dll");
+        const WinOptions record = WinOptionsRecord(s, QStringLiteral("/x/a.pdf"), QStringLiteral("ID"));
+        WriteOptionFile(path, record.toLines());
+        const QByteArray bytes = fftest::readFile(path);
+        QCOMPARE(bytes.count("\r\n"), 16);
+        QCOMPARE(bytes.count('\n'), 16);
+        QVERIFY(bytes.startsWith("A B\r\n0\r\n0\r\n1\r\n2\r\n"));
+        const WinOptions back = WinOptions::fromLines(OptionFileLines(bytes));
+        QCOMPARE(back.title, QStringLiteral("A B"));
+        QCOMPARE(back.statusText, QStringLiteral("one two"));
+        QVERIFY(back.allowPrint && !back.navigateButton && !back.openAddressOnClose);
+        QCOMPARE(back.printCountKey, QStringLiteral("ID"));
     }
 
     void encodingAndFile()

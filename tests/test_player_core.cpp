@@ -1,7 +1,8 @@
 // Player logic without windows: option lines, addresses, working folder,
 // print counts, page geometry, render cache, background rendering, and reading
 // the own package.
-#include "conversion/COMPRESSFUNCTION.h"
+#include "format/COMPRESSFUNCTION.h"
+#include "format/OptionRecords.h"
 #include "platform/Platform.h"
 #include "player/OwnPackage.h"
 #include "player/PageLayout.h"
@@ -40,6 +41,10 @@ QStringList fullOptions()
     return {"Report-my title", "3", "0", "1", "1", "example.org/bye", "2", "1", "1", "1", "https://example.com/nav",
             "0123456789ABCDEF0123456789ABCDEF", "2", "Status text here", "1", "11"};
 }
+PlayerOptions optionsOf(const QByteArray& file)
+{
+    return PlayerOptions::fromRecord(format::WinOptions::fromLines(format::OptionFileLines(file)));
+}
 } // namespace
 
 class TestPlayerCore : public QObject {
@@ -51,7 +56,7 @@ private slots:
 
     void optionLinesAllRead()
     {
-        const PlayerOptions o = PlayerOptions::fromLines(OptionFileLines(crlf(fullOptions())));
+        const PlayerOptions o = optionsOf(crlf(fullOptions()));
         QCOMPARE(o.title, QString("Report-my title"));
         QCOMPARE(o.maxPrints, 3);
         QVERIFY(o.allowPrint);
@@ -72,33 +77,34 @@ private slots:
 
     void optionLinesFallbacks_data()
     {
-        QTest::addColumn<int>("line"); // 1-based line to replace; 0: cut the file to 5 lines
+        using W = format::WinOptions;
+        QTest::addColumn<int>("line"); // the line to replace; -1: cut the file after the close address
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("view");      // ZoomMode
         QTest::addColumn<int>("fontSize");
         QTest::addColumn<bool>("printable"); // with no prints made yet
-        QTest::newRow("view 0") << 15 << "0" << int(ZoomMode::ActualSize) << 11 << true;
-        QTest::newRow("view -1") << 15 << "-1" << int(ZoomMode::FitWidth) << 11 << true;
-        QTest::newRow("view 7") << 15 << "7" << int(ZoomMode::FitWidth) << 11 << true;
-        QTest::newRow("view text") << 15 << "one" << int(ZoomMode::FitWidth) << 11 << true;
-        QTest::newRow("font text") << 16 << "12pt" << int(ZoomMode::WholePage) << 8 << true;
-        QTest::newRow("font zero") << 16 << "0" << int(ZoomMode::WholePage) << 8 << true;
-        QTest::newRow("font spaces") << 16 << " 14 " << int(ZoomMode::WholePage) << 14 << true;
-        QTest::newRow("limit 0 = none") << 2 << "0" << int(ZoomMode::WholePage) << 11 << true;
-        QTest::newRow("limit text") << 2 << "many" << int(ZoomMode::WholePage) << 11 << false;
-        QTest::newRow("print off") << 4 << "2" << int(ZoomMode::WholePage) << 11 << false;
-        QTest::newRow("cut after 5") << 0 << "" << int(ZoomMode::FitWidth) << 8 << true;
+        QTest::newRow("view 0") << int(W::OpenMode) << "0" << int(ZoomMode::ActualSize) << 11 << true;
+        QTest::newRow("view -1") << int(W::OpenMode) << "-1" << int(ZoomMode::FitWidth) << 11 << true;
+        QTest::newRow("view 7") << int(W::OpenMode) << "7" << int(ZoomMode::FitWidth) << 11 << true;
+        QTest::newRow("view text") << int(W::OpenMode) << "one" << int(ZoomMode::FitWidth) << 11 << true;
+        QTest::newRow("font text") << int(W::OutlineFontSize) << "12pt" << int(ZoomMode::WholePage) << 8 << true;
+        QTest::newRow("font zero") << int(W::OutlineFontSize) << "0" << int(ZoomMode::WholePage) << 8 << true;
+        QTest::newRow("font spaces") << int(W::OutlineFontSize) << " 14 " << int(ZoomMode::WholePage) << 14 << true;
+        QTest::newRow("limit 0 = none") << int(W::MaxPrints) << "0" << int(ZoomMode::WholePage) << 11 << true;
+        QTest::newRow("limit text") << int(W::MaxPrints) << "many" << int(ZoomMode::WholePage) << 11 << false;
+        QTest::newRow("print off") << int(W::AllowPrint) << "2" << int(ZoomMode::WholePage) << 11 << false;
+        QTest::newRow("cut after 5") << -1 << "" << int(ZoomMode::FitWidth) << 8 << true;
     }
     void optionLinesFallbacks()
     {
         QFETCH(int, line);
         QFETCH(QString, value);
         QStringList lines = fullOptions();
-        if (line > 0)
-            lines[line - 1] = value;
+        if (line >= 0)
+            lines[line] = value;
         else
-            lines = lines.mid(0, 5);
-        const PlayerOptions o = PlayerOptions::fromLines(OptionFileLines(crlf(lines)));
+            lines = lines.mid(0, format::WinOptions::CloseAddress);
+        const PlayerOptions o = optionsOf(crlf(lines));
         QTEST(int(o.initialView), "view");
         QTEST(o.outlineFontSize, "fontSize");
         QTEST(o.printAvailable(0), "printable");
@@ -106,7 +112,7 @@ private slots:
 
     void emptyAndOddFiles()
     {
-        const PlayerOptions none = PlayerOptions::fromLines(OptionFileLines(QByteArray("")));
+        const PlayerOptions none = optionsOf(QByteArray(""));
         QVERIFY(none.title.isEmpty());
         QVERIFY(!none.printAvailable(0));
         QCOMPARE(none.initialView, ZoomMode::FitWidth);
@@ -114,15 +120,15 @@ private slots:
         QVERIFY(!none.navigateButton && !none.fullScreenButtons && !none.blockScreenCopies);
 
         // Lone CR and LF break lines too; an empty line stays a line.
-        QCOMPARE(OptionFileLines("a\rb\nc\r\n\r\nd\r\n"), QStringList({"a", "b", "c", "", "d"}));
+        QCOMPARE(format::OptionFileLines("a\rb\nc\r\n\r\nd\r\n"), QStringList({"a", "b", "c", "", "d"}));
         // ANSI unless a byte-order mark says otherwise.
         platform::setActiveCodePage(platform::CP_1252);
-        QCOMPARE(OptionFileLines("Caf\xe9\r\n").value(0), QString::fromUtf8("Caf\u00e9"));
-        QCOMPARE(OptionFileLines("\xef\xbb\xbf\xe4\xb8\xad\r\n").value(0), QString::fromUtf8("\u4e2d"));
-        QCOMPARE(OptionFileLines(QByteArray("\xff\xfe" "A\0B\0\r\0\n\0", 10)).value(0), QString("AB"));
+        QCOMPARE(format::OptionFileLines("Caf\xe9\r\n").value(0), QString::fromUtf8("Caf\u00e9"));
+        QCOMPARE(format::OptionFileLines("\xef\xbb\xbf\xe4\xb8\xad\r\n").value(0), QString::fromUtf8("\u4e2d"));
+        QCOMPARE(format::OptionFileLines(QByteArray("\xff\xfe" "A\0B\0\r\0\n\0", 10)).value(0), QString("AB"));
 
-        const BrowserSwitches s = BrowserSwitches::fromLines(OptionFileLines("~~~~~.pdf\r\nx\r\n1\r\n0\r\n0\r\nID\r\n0\r\n1\r\n"));
-        QCOMPARE(s.documentName, QString("~~~~~.pdf"));
+        const auto s = format::WinSetBrower::fromLines(format::OptionFileLines("~~~~~.pdf\r\nx\r\n1\r\n0\r\n0\r\nID\r\n0\r\n1\r\n"));
+        QCOMPARE(s.documentName(), QString("~~~~~.pdf"));
         QVERIFY(s.startImage && s.closePrograms);
     }
 
@@ -310,12 +316,12 @@ private slots:
         writeFile(pdf, testing::MakeTestPdf({}));
         writeFile(dir.filePath("winoptions.dll"), crlf(fullOptions()));
         QVERIFY(AppendPdfSection(pdf, exe));
-        const QStringList names{"option\\winoptions.dll"};
+        const QStringList names{format::WinOptions::archiveName()};
         QVERIFY(AppendPackage(exe, {dir.filePath("winoptions.dll")}, &names));
         OwnPackage pkg;
         QVERIFY2(LoadOwnPackage(exe, pkg), qPrintable(pkg.error));
         QCOMPARE(pkg.options.title, QString("Report-my title"));
-        QCOMPARE(pkg.switches.documentName, QString("~~~~~")); // no winsetbrower.dll: empty file
+        QCOMPARE(pkg.switches.documentName(), QString("~~~~~")); // no winsetbrower.dll: empty file
         // The document is read from the file, unscrambled on the way.
         const auto dev = pkg.pdf.openDevice();
         QVERIFY(dev);
@@ -330,7 +336,7 @@ private slots:
         QVERIFY(OpenDocument(pkg.pdf).usable());
 
         // A damaged option entry is a damaged package.
-        const qint64 entry = pkg.reader.find("option\\winoptions.dll")->offset;
+        const qint64 entry = pkg.reader.find(format::WinOptions::archiveName())->offset;
         QFile f(exe);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QByteArray all = f.readAll();

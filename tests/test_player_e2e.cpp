@@ -1,8 +1,8 @@
 // The real player inside a real output executable: built from the carried
 // stub, the PDF section and a package of option files, run offscreen, its
 // window read back through the state hook. Damaged outputs end in an error.
-#include "conversion/PackageFormat.h"
-#include "conversion/PackageReader.h"
+#include "format/PackageFormat.h"
+#include "format/PackageReader.h"
 #include "conversion/Unit2.h"
 #include "resources/CarriedStub.h"
 #include "player/PrintCountStore.h"
@@ -26,12 +26,26 @@ using fftest::writeFile;
 namespace {
 const QString kId = QStringLiteral("00112233445566778899AABBCCDDEEFF");
 
-QStringList winOptions(const QString& title, const QString& maxPrint, const QString& allowPrint, const QString& closeWeb,
-                       const QString& navigate, const QString& fullScreen, const QString& status, const QString& view,
-                       const QString& font)
+using OptionalWinOptions = std::optional<format::WinOptions>;
+
+// The viewer window's options as the converter writes them.
+OptionalWinOptions winOptions(const QString& title, int maxPrints, bool allowPrint, bool closeWeb, bool navigate,
+                              bool fullScreen, const QString& status, int view, int font)
 {
-    return {title, maxPrint, "0", allowPrint, closeWeb, "example.org/bye", "1", navigate, fullScreen, "2",
-            navigate == "1" ? "https://example.com/nav" : "", kId, "2", status, view, font};
+    format::WinOptions o;
+    o.title = title;
+    o.maxPrints = maxPrints;
+    o.allowPrint = allowPrint;
+    o.openAddressOnClose = closeWeb;
+    o.closeAddress = "example.org/bye";
+    o.navigateButton = navigate;
+    o.fullScreenButtons = fullScreen;
+    o.navigateAddress = navigate ? "https://example.com/nav" : "";
+    o.printCountKey = kId;
+    o.statusText = status;
+    o.openMode = view;
+    o.outlineFontSize = font;
+    return o;
 }
 } // namespace
 
@@ -40,14 +54,14 @@ class TestPlayerE2e : public QObject {
     QTemporaryDir dir;
     QString p(const QString& n) { return dir.filePath(n); }
 
-    // An output executable as the converter builds it. An empty option list
-    // leaves winoptions.dll out of the package.
-    QString buildOutput(const QString& name, const QByteArray& pdf, const QStringList& options)
+    // An output executable as the converter builds it. No options leave
+    // winoptions.dll out of the package.
+    QString buildOutput(const QString& name, const QByteArray& pdf, const OptionalWinOptions& options)
     {
         testing::TestOutputContents contents;
         contents.pdf = pdf;
         contents.winOptions = options;
-        contents.browserSwitches[5] = kId;
+        contents.browserSwitches.identifier = kId;
         return testing::BuildTestOutput(p("out"), name, contents);
     }
 
@@ -104,36 +118,36 @@ class TestPlayerE2e : public QObject {
 private slots:
     void windowFollowsOptionFiles_data()
     {
-        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<OptionalWinOptions>("options");
         QTest::addColumn<int>("printsMade");
         QTest::addColumn<bool>("withOutline");
         QTest::addColumn<QStringList>("expect"); // "key value" lines that must be in the state
 
         QTest::newRow("all on, whole page")
-            << winOptions(QString::fromUtf8("Report-caf\u00e9 edition"), "3", "1", "1", "1", "1", "Welcome reader", "1", "11")
+            << winOptions(QString::fromUtf8("Report-caf\u00e9 edition"), 3, true, true, true, true, "Welcome reader", 1, 11)
             << 0 << true
             << QStringList{QString::fromUtf8("title Report-caf\u00e9 edition"), "status Welcome reader", "pages 6",
                            "outline 6 font 11", "print 1", "navigate 1", "fullscreen 1",
                            "open https://example.org/bye"};
-        QTest::newRow("actual size, print off, bad font")
-            << winOptions("Plain", "0", "2", "2", "2", "2", "", "0", "big") << 0 << true
+        QTest::newRow("actual size, print off, font size no font has")
+            << winOptions("Plain", 0, false, false, false, false, "", 0, 0) << 0 << true
             << QStringList{"title Plain", "status ", "outline 6 font 8", "print 0", "navigate 0", "fullscreen 0"};
         QTest::newRow("fit width, limit used up, no outline")
-            << winOptions("Limited", "2", "1", "2", "2", "2", "s", "-1", "9") << 2 << false
+            << winOptions("Limited", 2, true, false, false, false, "s", -1, 9) << 2 << false
             << QStringList{"title Limited", "outline 0 font 9", "print 0"};
         QTest::newRow("one print left")
-            << winOptions("Limited", "2", "1", "2", "2", "2", "s", "5", "9") << 1 << true
+            << winOptions("Limited", 2, true, false, false, false, "s", 5, 9) << 1 << true
             << QStringList{"print 1"};
-        QTest::newRow("no winoptions.dll") << QStringList{} << 0 << true
+        QTest::newRow("no winoptions.dll") << OptionalWinOptions{} << 0 << true
                                            << QStringList{"title nowin", "status ", "outline 6 font 8", "print 0"};
     }
     void windowFollowsOptionFiles()
     {
-        QFETCH(QStringList, options);
+        QFETCH(OptionalWinOptions, options);
         QFETCH(int, printsMade);
         QFETCH(bool, withOutline);
         QFETCH(QStringList, expect);
-        const QString name = options.isEmpty() ? "nowin" : "doc";
+        const QString name = options ? "doc" : "nowin";
         testing::TestPdfLayout layout;
         layout.pages = 6;
         layout.outline = withOutline;
@@ -155,9 +169,9 @@ private slots:
         if (!expect.contains("open https://example.org/bye"))
             QVERIFY(!r.state.contains("open"));
 
-        // The zoom mode is the one line 15 asked for, and it fits as it should.
-        const QString view = options.value(14, "-1");
-        const QString mode = view == "0" ? "actual" : view == "1" ? "whole" : "fit";
+        // The zoom mode is the one the options asked for, and it fits as it should.
+        const int view = options ? options->openMode : -1;
+        const QString mode = view == 0 ? "actual" : view == 1 ? "whole" : "fit";
         QCOMPARE(r.state.value("zoom").section(' ', 0, 0), mode);
         const double zoom = r.state.value("zoom").section(' ', 1).toDouble();
         if (mode == "actual")
@@ -219,7 +233,7 @@ private slots:
     {
         // Actual size on a screen of pixel ratio 2: pages render at twice 96 dpi.
         const QString exe = buildOutput("hidpi", testing::MakeTestPdf({}),
-                                        winOptions("T", "0", "1", "2", "2", "2", "", "0", "8"));
+                                        winOptions("T", 0, true, false, false, false, "", 0, 8));
         const Run r = run(exe, p("tmp-hidpi"), p("config-hidpi"), {"QT_SCALE_FACTOR=2"});
         QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(r.lines.join('\n')));
         QCOMPARE(r.state.value("render_dpi"), QString("192.000"));
@@ -237,7 +251,7 @@ private slots:
     void damagedOutputsShowAnError()
     {
         QFETCH(QString, damage);
-        const QString good = buildOutput("good", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+        const QString good = buildOutput("good", testing::MakeTestPdf({}), winOptions("T", 0, true, false, false, false, "", 1, 8));
         QVERIFY(!good.isEmpty());
         const QByteArray all = readFile(good);
         const QByteArray stub = readFile(FF_PLAYER_PATH);
@@ -273,11 +287,11 @@ private slots:
             const QByteArray pdf = damage == "garbage pdf" ? noise(20000)
                                    : damage == "empty pdf" ? QByteArray()
                                                            : QByteArray("%PDF-1.4\n1 0 obj << /Encrypt 2 0 R >> endobj\n%%EOF\n");
-            exe = buildOutput("garbage", pdf, winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+            exe = buildOutput("garbage", pdf, winOptions("T", 0, true, false, false, false, "", 1, 8));
             bad = readFile(exe);
         } else if (damage == "damaged entry") {
             bad = all;
-            const auto* e = reader.find("option\\winoptions.dll");
+            const auto* e = reader.find(format::WinOptions::archiveName());
             QVERIFY(e);
             for (int i = 10; i < 14; ++i)
                 bad[qsizetype(e->offset + i)] = char(bad[qsizetype(e->offset + i)] ^ 0x5A);
@@ -298,7 +312,7 @@ private slots:
 
     void terminationStillRemovesWorkFolder()
     {
-        const QString exe = buildOutput("term", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+        const QString exe = buildOutput("term", testing::MakeTestPdf({}), winOptions("T", 0, true, false, false, false, "", 1, 8));
         const QString tmp = p("tmp-term");
         QDir().mkpath(tmp);
         QProcess proc;

@@ -1,7 +1,7 @@
 // The player's watermark, carried files and fonts, and the watch over listed
 // programs, in-process: option lines read into values, placement, printed
 // pages, streamed extraction, link names and the choice of processes.
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "player/CarriedFiles.h"
 #include "player/Dialogs.h"
 #include "player/FeatureOptions.h"
@@ -42,6 +42,8 @@ QStringList textLines(const QString& placement = "0", const QString& h = "0", co
 }
 } // namespace
 
+WatermarkOptions wm(const QStringList& lines) { return WatermarkOptions::fromRecord(format::WaterOptions::fromLines(lines)); }
+
 class TestPlayerFeatures : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
@@ -49,7 +51,7 @@ class TestPlayerFeatures : public QObject {
 private slots:
     void watermarkLines()
     {
-        WatermarkOptions w = WatermarkOptions::fromLines(textLines("1", "2", "1"));
+        WatermarkOptions w = wm(textLines("1", "2", "1"));
         QCOMPARE(w.form, WatermarkForm::Text);
         QCOMPARE(w.address, QString("example.com/wm"));
         QCOMPARE(w.text, QString("SAMPLE"));
@@ -70,47 +72,54 @@ private slots:
         bad[7] = "1";
         bad[8] = "garbage";
         bad[9] = "FF000005"; // a system colour
-        w = WatermarkOptions::fromLines(bad);
+        w = wm(bad);
         QCOMPARE(w.box, QRect(10, 50, 220, 10));
         QVERIFY(w.transparent);
         QCOMPARE(w.placement, WatermarkPlacement::Custom);
-        QCOMPARE(w.horizontal, 0);
-        QCOMPARE(w.vertical, 2);
+        QCOMPARE(w.horizontal, 0); // nothing chosen
+        QCOMPARE(w.vertical, 0);   // no such choice
         QCOMPARE(w.background, QGuiApplication::palette().color(QPalette::Base));
 
-        w = WatermarkOptions::fromLines({"2", "", "12", "x", "100"});
+        w = wm({"2", "", "12", "x", "100"});
         QCOMPARE(w.form, WatermarkForm::Image);
         QCOMPARE(w.imagePosition, QPoint(12, 10));
-        QCOMPARE(WatermarkOptions::fromLines({"0"}).form, WatermarkForm::None);
-        QCOMPARE(WatermarkOptions::fromLines({}).form, WatermarkForm::None);
+        QCOMPARE(wm({"0"}).form, WatermarkForm::None);
+        QCOMPARE(wm({}).form, WatermarkForm::None);
     }
 
     void fontsFilesAndProgramLines()
     {
-        QCOMPARE(CarriedFontNames({"1", " a.ttf ", "", "b.otf", "a.ttf"}), (QStringList{"a.ttf", "b.otf"}));
-        QCOMPARE(CarriedFontNames({"0", "a.ttf"}), QStringList());
-        QCOMPARE(CarriedFontNames({"1"}), QStringList());
-        QCOMPARE(AdditionalFileNames({"addi\\a.mp3", "", "addi\\b.mp4"}), (QStringList{"addi\\a.mp3", "addi\\b.mp4"}));
-        ProgramWatch w = ProgramWatch::fromLines({"NOTEPAD.EXE", " ", "CALC.EXE"}, {"5"});
+        auto fonts = [](const QStringList& lines) {
+            return CarriedFontNames(format::FontList::fromLines(lines, format::FontList::Kind::FileNames));
+        };
+        QCOMPARE(fonts({"1", " a.ttf ", "", "b.otf", "a.ttf"}), (QStringList{"a.ttf", "b.otf"}));
+        QCOMPARE(fonts({"0", "a.ttf"}), QStringList());
+        QCOMPARE(fonts({"1"}), QStringList());
+        QCOMPARE(AdditionalFileNames(format::AdditionalList::fromLines({"addi\\a.mp3", "", "addi\\b.mp4", "addi\\a.mp3"})),
+                 (QStringList{"addi\\a.mp3", "addi\\b.mp4"}));
+        auto watch = [](const QStringList& list, const QStringList& time) {
+            return ProgramWatch::fromRecords(format::AppList::fromLines(list), format::AppTime::fromLines(time));
+        };
+        ProgramWatch w = watch({"NOTEPAD.EXE", " ", "CALC.EXE"}, {"5"});
         QCOMPARE(w.names, (QStringList{"NOTEPAD.EXE", "CALC.EXE"}));
         QCOMPARE(w.intervalSeconds, 5);
-        QCOMPARE(ProgramWatch::fromLines({"A"}, {}).intervalSeconds, 10);
-        QCOMPARE(ProgramWatch::fromLines({"A"}, {"soon"}).intervalSeconds, 10);
-        QCOMPARE(ProgramWatch::fromLines({"A"}, {"0"}).intervalSeconds, 10);
+        QCOMPARE(watch({"A"}, {}).intervalSeconds, 10);
+        QCOMPARE(watch({"A"}, {"soon"}).intervalSeconds, 10);
+        QCOMPARE(watch({"A"}, {"0"}).intervalSeconds, 10);
     }
 
     void watermarkPlacement()
     {
         const QSize area(800, 600);
         auto box = [&](const QString& placement, const QString& h, const QString& v) {
-            return Watermark(WatermarkOptions::fromLines(textLines(placement, h, v)), {}).boxIn(area);
+            return Watermark(wm(textLines(placement, h, v)), {}).boxIn(area);
         };
         QCOMPARE(box("0", "2", "2"), QRect(40, 50, 220, 60));
         QCOMPARE(box("1", "0", "0"), QRect(0, 0, 220, 60));
         QCOMPARE(box("1", "1", "1"), QRect(290, 270, 220, 60));
         QCOMPARE(box("1", "2", "2"), QRect(580, 540, 220, 60));
         QRandomGenerator rng(5);
-        const Watermark random(WatermarkOptions::fromLines(textLines("2")), {});
+        const Watermark random(wm(textLines("2")), {});
         QSet<QPoint> places;
         for (int i = 0; i < 50; ++i) {
             const QRect r = random.boxIn(area, &rng);
@@ -134,9 +143,9 @@ private slots:
         QCOMPARE(DecodeWatermarkImage(jpeg).size(), QSize(30, 20));
         QCOMPARE(DecodeWatermarkImage(png).size(), QSize(30, 20));
         QVERIFY(DecodeWatermarkImage("not a picture").isNull());
-        const Watermark none(WatermarkOptions::fromLines({"2", "", "5", "6", "100"}), "broken");
+        const Watermark none(wm({"2", "", "5", "6", "100"}), "broken");
         QVERIFY(!none.isActive()); // nothing to show, nothing drawn
-        const Watermark w(WatermarkOptions::fromLines({"2", "", "5", "6", "100"}), jpeg);
+        const Watermark w(wm({"2", "", "5", "6", "100"}), jpeg);
         QCOMPARE(w.boxIn({800, 600}), QRect(5, 6, 30, 20));
     }
 
@@ -151,7 +160,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         PageView* v = w.pageView();
-        auto* overlay = new WatermarkOverlay(Watermark(WatermarkOptions::fromLines(textLines("1", "2", "2")), {}),
+        auto* overlay = new WatermarkOverlay(Watermark(wm(textLines("1", "2", "2")), {}),
                                              v->viewport());
         QStringList opened;
         SetAddressOpener([&](const QUrl& u) { opened << u.toString(); return true; });
@@ -169,7 +178,7 @@ private slots:
 
         QStringList plain = textLines();
         plain[1] = "  ";
-        auto* quiet = new WatermarkOverlay(Watermark(WatermarkOptions::fromLines(plain), {}), v->viewport());
+        auto* quiet = new WatermarkOverlay(Watermark(wm(plain), {}), v->viewport());
         QVERIFY(quiet->testAttribute(Qt::WA_TransparentForMouseEvents));
         SetAddressOpener(nullptr);
     }
@@ -184,8 +193,8 @@ private slots:
         o.allowPrint = true;
         o.printCountKey = QStringLiteral("K");
         PlayerWindow w(o, OpenDocument(source), source, &store, QStringLiteral("t"));
-        const Watermark wm(WatermarkOptions::fromLines(textLines()), {});
-        w.setPageDecoration([&](QPainter& p, const QRect& page, double dpi) { wm.paintOnPage(p, page, dpi); });
+        const Watermark mark(wm(textLines()), {});
+        w.setPageDecoration([&](QPainter& p, const QRect& page, double dpi) { mark.paintOnPage(p, page, dpi); });
         dialogs::Script script;
         const QString out = dir.filePath("printed.pdf");
         script.onPrint = [&](QPrinter& printer) {

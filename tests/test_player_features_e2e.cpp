@@ -119,8 +119,7 @@ class TestPlayerFeaturesE2e : public QObject {
     {
         testing::TestOutputContents c;
         c.pdf = testing::MakeTestPdf(layout);
-        c.winOptions = winOptions();
-        c.browserSwitches[5] = kId;
+        c.winOptions = format::WinOptions::fromLines(winOptions());
         return c;
     }
 
@@ -146,8 +145,8 @@ private slots:
         font.style = 1;
         testing::TestOutputContents c = basic();
         // Red box (colour values keep red in the lowest byte) of 220 x 60 at 40, 50.
-        c.watermark = {"1", "", "SAMPLE", "40", "50", "220", "60", "0", FontToDescriptor(font), "000000FF",
-                       placement, "0", horizontal, vertical};
+        c.waterOptions = format::WaterOptions::fromLines({"1", "", "SAMPLE", "40", "50", "220", "60", "0", FontToDescriptor(font), "000000FF",
+                       placement, "0", horizontal, vertical});
         const QString tag = "text-" + placement + horizontal + vertical;
         const Run r = run(tag, c);
         QVERIFY2(!r.crashed && r.exitCode == 0 && r.state.contains("done"), qPrintable(joined(r)));
@@ -177,8 +176,8 @@ private slots:
         font.name = QStringLiteral("DejaVu Sans");
         font.setSize(20);
         testing::TestOutputContents c = basic();
-        c.watermark = {"1", "", "SAMPLE", "40", "50", "220", "60", "1", FontToDescriptor(font), "000000FF",
-                       "0", "0", "0", "0"};
+        c.waterOptions = format::WaterOptions::fromLines({"1", "", "SAMPLE", "40", "50", "220", "60", "1", FontToDescriptor(font), "000000FF",
+                       "0", "0", "0", "0"});
         const Run r = run("transparent", c);
         QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(joined(r)));
         const QRect box = rectOf(r.state.value("watermark").section(' ', 1));
@@ -196,7 +195,7 @@ private slots:
         QVERIFY(img.save(&buf, "JPEG", 95));
         testing::TestOutputContents c = basic();
         // Carried under its fixed name, whatever the picture was called.
-        c.watermark = {"2", "example.com/watermark", "30", "40", "100"};
+        c.waterOptions = format::WaterOptions::fromLines({"2", "example.com/watermark", "30", "40", "100"});
         c.entries = {{"option\\wateroptionimage.dll", jpeg}};
         // A click inside the picture opens its address.
         const Run r = run("image", c, {"FOLIOFORGE_PLAYER_CLICK=50,60"});
@@ -225,7 +224,7 @@ private slots:
         layout.outline = false;
         testing::TestOutputContents without = basic(layout);
         testing::TestOutputContents with = without;
-        with.fonts = {"1", " FolioBlocks.ttf ", ""};
+        with.fonts = format::FontList::fromLines({"1", " FolioBlocks.ttf ", ""}, format::FontList::Kind::FileNames);
         with.entries = {{"myfont\\FolioBlocks.ttf", ttf}};
         const Run plain = run("font-without", without);
         const Run carried = run("font-with", with);
@@ -261,9 +260,9 @@ private slots:
         layout.fileLink = link;
         layout.outline = false;
         testing::TestOutputContents c = basic(layout);
-        c.winOptions = winOptions(restore);
+        c.winOptions = format::WinOptions::fromLines(winOptions(restore));
         // The second one cannot be extracted and is passed over without a word.
-        c.additionalFiles = {"addi\\notes.txt", "addi\\missing.bin", "addi\\..\\..\\escape.txt"};
+        c.additionalFiles.archiveNames = {"addi\\notes.txt", "addi\\missing.bin", "addi\\..\\..\\escape.txt"};
         c.entries = {{"addi\\notes.txt", notes}, {"addi\\..\\..\\escape.txt", "x"}};
         const QString tag = "files-" + QString::number(qHash(QString(QTest::currentDataTag())));
         const Run r = run(tag, c, {"FOLIOFORGE_PLAYER_CLICK=100,100"});
@@ -293,9 +292,9 @@ private slots:
         QVERIFY(a.waitForStarted() && b.waitForStarted());
 
         testing::TestOutputContents c = basic();
-        c.browserSwitches[7] = "1";
-        c.programs = {"FFDUMMY-" + suffix + ".EXE", "SOMETHING-ELSE.EXE"};
-        c.programTime = {"1"};
+        c.browserSwitches.closePrograms = true;
+        c.programs = format::AppList{{"FFDUMMY-" + suffix + ".EXE", "SOMETHING-ELSE.EXE"}};
+        c.programTime = format::AppTime::fromLines({"1"});
         const Run r = run("programs", c);
         QVERIFY2(!r.crashed && r.exitCode == 0 && r.state.contains("done"), qPrintable(joined(r)));
         QCOMPARE(r.state.value("closed"), "FFDUMMY-" + suffix + ".EXE " + QString::number(a.processId()));
@@ -311,7 +310,7 @@ private slots:
         if (QStandardPaths::findExecutable("xvfb-run").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
             QSKIP("needs xvfb-run and xclip");
         testing::TestOutputContents c = basic();
-        c.winOptions = winOptions("2", "1");
+        c.winOptions = format::WinOptions::fromLines(winOptions("2", "1"));
         const QString exe = testing::BuildTestOutput(p("out"), "clip", c);
         QVERIFY(!exe.isEmpty());
         // On a display of its own: the user's text, the player, then a copy

@@ -1,20 +1,12 @@
 #include "tests/support/TestOutput.h"
 
-#include "conversion/COMPRESSFUNCTION.h"
+#include "format/COMPRESSFUNCTION.h"
 #include "resources/CarriedStub.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace ff::testing {
-
-QByteArray CrLfLines(const QStringList& lines)
-{
-    QByteArray b;
-    for (const QString& l : lines)
-        b += l.toUtf8() + "\r\n";
-    return b;
-}
 
 QString BuildTestOutput(const QString& folder, const QString& name, const TestOutputContents& contents)
 {
@@ -25,32 +17,43 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
     QFile::remove(target);
     if (!ExtractStubResource("exefile", "head1", target))
         return {};
-    auto write = [&](const QString& file, const QByteArray& data) {
-        QFile f(staging + "/" + file);
-        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-    };
-    QStringList sources, names;
-    auto add = [&](const QString& file, const QByteArray& data) {
-        if (!write(file, data))
-            return false;
-        sources << staging + "/" + file;
-        names << "option\\" + file;
-        return true;
-    };
     const QString pdf = staging + "/" + name + ".pdf";
-    if (!write(name + ".pdf", contents.pdf) || !add("winsetbrower.dll", CrLfLines(contents.browserSwitches)) ||
-        !add("wateroptions.dll", CrLfLines(contents.watermark)) ||
-        (!contents.winOptions.isEmpty() && !add("winoptions.dll", CrLfLines(contents.winOptions))) ||
-        (!contents.programs.isEmpty() && !add("applists.dll", CrLfLines(contents.programs))) ||
-        (!contents.programTime.isEmpty() && !add("apptime.dll", CrLfLines(contents.programTime))) ||
-        !add("trmacke1.dll", CrLfLines(contents.fonts)) || !add("trmacke2.dll", CrLfLines({"0"})) ||
-        !add("addias.dll", CrLfLines(contents.additionalFiles)))
+    QFile pdfFile(pdf);
+    if (!pdfFile.open(QIODevice::WriteOnly) || pdfFile.write(contents.pdf) != contents.pdf.size())
         return {};
+    pdfFile.close();
+    QStringList sources, names;
+    const auto add = [&](const auto& record) {
+        const QString path = staging + "/" + record.fileName();
+        format::WriteOptionFile(path, record.toLines());
+        sources << path;
+        names << record.archiveName();
+    };
+    try {
+        add(contents.browserSwitches);
+        add(contents.waterOptions);
+        if (contents.winOptions)
+            add(*contents.winOptions);
+        if (contents.programs)
+            add(*contents.programs);
+        if (contents.programTime)
+            add(*contents.programTime);
+        format::FontList fonts = contents.fonts;
+        fonts.kind = format::FontList::Kind::FileNames;
+        add(fonts);
+        format::FontList archived = fonts;
+        archived.kind = format::FontList::Kind::ArchiveNames;
+        add(archived);
+        add(contents.additionalFiles);
+    } catch (const std::exception&) {
+        return {};
+    }
     for (int i = 0; i < contents.entries.size(); ++i) {
-        const QString file = "entry" + QString::number(i);
-        if (!write(file, contents.entries[i].second))
+        const QString path = staging + "/entry" + QString::number(i);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(contents.entries[i].second) != contents.entries[i].second.size())
             return {};
-        sources << staging + "/" + file;
+        sources << path;
         names << contents.entries[i].first;
     }
     if (!AppendPdfSection(pdf, target) || !AppendPackage(target, sources, &names))

@@ -1,27 +1,35 @@
 #pragma once
 // Output executables built the way the converter builds them: the carried
-// player, the PDF section, then a package of option files written by hand.
+// player, the PDF section, then a package of option files written from the
+// same records the converter writes.
+#include "format/OptionRecords.h"
+
 #include <QByteArray>
-#include <QString>
 #include <QList>
 #include <QPair>
-#include <QStringList>
+#include <QString>
+#include <optional>
 
 namespace ff::testing {
 
-// Lines joined with CR LF after every line, UTF-8 (the player's ANSI page).
-QByteArray CrLfLines(const QStringList& lines);
-
 struct TestOutputContents {
     QByteArray pdf;
-    QStringList winOptions;      // empty: no winoptions.dll in the package
-    QStringList browserSwitches = {"~~~~~.pdf", "", "0", "0", "0", "00112233445566778899AABBCCDDEEFF", "0", "0"};
-    QStringList watermark = {"0"};       // wateroptions.dll
-    QStringList fonts = {"0"};           // trmacke1.dll
-    QStringList additionalFiles;         // addias.dll
-    QStringList programs;                // applists.dll; empty: not carried
-    QStringList programTime;             // apptime.dll; empty: not carried
-    QList<QPair<QString, QByteArray>> entries; // further entries: archive name, bytes
+    std::optional<format::WinOptions> winOptions; // none: no winoptions.dll in the package
+    format::WinSetBrower browserSwitches = defaultSwitches();
+    format::WaterOptions waterOptions;
+    format::FontList fonts;                       // trmacke1.dll
+    format::AdditionalList additionalFiles;       // addias.dll
+    std::optional<format::AppList> programs;      // applists.dll; none: not carried
+    std::optional<format::AppTime> programTime;   // apptime.dll; none: not carried
+    QList<QPair<QString, QByteArray>> entries;    // further entries: archive name, bytes
+
+    static format::WinSetBrower defaultSwitches()
+    {
+        format::WinSetBrower s;
+        s.extension = QStringLiteral(".pdf");
+        s.identifier = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+        return s;
+    }
 };
 
 // Writes <folder>/<name>.exe (staging files go to <folder>/<name>-staging).

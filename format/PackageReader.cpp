@@ -1,6 +1,6 @@
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 
-#include "conversion/PackageFormat.h"
+#include "format/PackageFormat.h"
 #include "platform/Platform.h"
 
 #include <QFile>
