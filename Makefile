@@ -3,9 +3,9 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
-         binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \\
-         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz poppler-utils \\
-         dpkg-dev appstream desktop-file-utils
+         binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \
+         qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz poppler-utils \
+         dpkg-dev appstream desktop-file-utils libfontconfig-dev xclip
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The format check of CI.

@@ -167,37 +167,46 @@ bool PackageReader::readInto(const Entry& e, const Sink& sink)
     if (inflateInit(&z) != Z_OK)
         return fail(QStringLiteral("Decompressor error"));
     std::vector<uint8_t> in(size_t(std::min<int64_t>(compressed, pk::kDeflateBlock)));
-    std::vector<uint8_t> out(size_t(std::min<int64_t>(u, pk::kDeflateBlock)));
+    std::vector<char> out(size_t(std::min<int64_t>(u, pk::kDeflateBlock)));
     int64_t inPos = e.offset + 8, inLeft = compressed, outLeft = u;
+    auto refill = [&] {
+        if (z.avail_in > 0)
+            return true;
+        const int64_t take = std::min<int64_t>(int64_t(in.size()), inLeft);
+        if (take == 0 || !readAt(inPos, in.data(), take))
+            return false;
+        inPos += take;
+        inLeft -= take;
+        z.next_in = in.data();
+        z.avail_in = uInt(take);
+        return true;
+    };
     int rc = Z_OK;
-    bool sinkOk = true;
-    while (outLeft > 0 && rc == Z_OK && sinkOk) {
-        if (z.avail_in == 0) {
-            if (inLeft == 0)
-                break;
-            const int64_t take = std::min<int64_t>(int64_t(in.size()), inLeft);
-            if (!readAt(inPos, in.data(), take))
-                break;
-            inPos += take;
-            inLeft -= take;
-            z.next_in = in.data();
-            z.avail_in = uInt(take);
-        }
-        // Never more than the stated size, whatever the stream holds.
+    bool written = true;
+    while (written && outLeft > 0 && rc == Z_OK && refill()) {
         const int64_t room = std::min<int64_t>(int64_t(out.size()), outLeft);
-        z.next_out = out.data();
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
         z.avail_out = uInt(room);
         rc = inflate(&z, Z_NO_FLUSH);
-        const int64_t produced = room - z.avail_out;
-        if (produced > 0) {
-            sinkOk = sink(reinterpret_cast<const char*>(out.data()), produced);
-            outLeft -= produced;
-        }
+        const int64_t made = room - z.avail_out;
+        outLeft -= made;
+        if (made > 0)
+            written = sink(out.data(), made);
+    }
+    // The stream must end right here, its check value included: a file
+    // written piece by piece cannot be taken back once it is found damaged.
+    char extra;
+    while (written && outLeft == 0 && rc == Z_OK && refill()) {
+        z.next_out = reinterpret_cast<Bytef*>(&extra);
+        z.avail_out = 1;
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (z.avail_out == 0)
+            rc = Z_DATA_ERROR; // more than the stated size
     }
     inflateEnd(&z);
-    if (!sinkOk)
-        return fail(QStringLiteral("Cannot write the entry %1").arg(e.name));
-    if (outLeft != 0)
+    if (!written)
+        return fail(QStringLiteral("The entry %1 could not be written").arg(e.name));
+    if (outLeft != 0 || rc != Z_STREAM_END)
         return fail(QStringLiteral("The entry %1 is damaged").arg(e.name));
     return true;
 }

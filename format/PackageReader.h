@@ -34,8 +34,9 @@ public:
     // the stated size is above maxSize.
     QByteArray read(const QString& archiveName);
     QByteArray read(const Entry& entry, int64_t maxSize = INT64_MAX);
-    // Inflates an entry piece by piece into `sink` (never whole in memory);
-    // false when the entry is damaged or the sink refused a piece.
+    // Inflates an entry piece by piece into `sink` (never whole in memory),
+    // which returns false to stop. False on any error, including a check value
+    // that does not match at the end.
     using Sink = std::function<bool(const char* data, int64_t size)>;
     bool readInto(const Entry& entry, const Sink& sink);
     // The PDF, unscrambled.

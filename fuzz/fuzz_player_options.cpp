@@ -3,6 +3,7 @@
 // Never a crash; an accepted address is web or mail only; a resolved name
 // never leaves the folder.
 #include "format/OptionRecords.h"
+#include "player/CarriedFiles.h"
 #include "player/PlayerOptions.h"
 #include "player/WebAddress.h"
 #include "player/WorkFolder.h"
@@ -30,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const auto url = ff::player::SafeWebAddress(line)) {
             const QString scheme = url->scheme();
             if (scheme != "http" && scheme != "https" && scheme != "mailto")
+                std::abort();
+        }
+        // A link's file name is one plain name, never a way out of the folder.
+        if (const auto file = ff::player::RelativeLinkFileName(line)) {
+            if (file->isEmpty() || file->contains('/') || file->contains('\\') || *file == "..")
                 std::abort();
         }
         if (const auto path = work.resolve(line)) {

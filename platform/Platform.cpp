@@ -248,6 +248,14 @@ bool shellOpen(const QString& target)
     return QProcess::startDetached(QStringLiteral("xdg-open"), {arg});
 }
 
+bool openFileWithDefaultApp(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {info.absoluteFilePath()});
+}
+
 // ---- Resources --------------------------------------------------------------
 namespace {
 std::mutex g_resMutex;

@@ -87,6 +87,9 @@ bool deleteTree(const QString& folder);
 // Opens a web address (http, https, mailto only) or an existing folder with the
 // desktop's handler. Anything else is refused and returns false.
 bool shellOpen(const QString& target);
+// Opens an existing regular file with the desktop's default application for
+// its type; false when there is no such file or the opener cannot start.
+bool openFileWithDefaultApp(const QString& path);
 // Whether shellOpen would accept the target as a web address.
 bool isAllowedWebAddress(const QString& address);
 

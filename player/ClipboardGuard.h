@@ -1,7 +1,11 @@
 #pragma once
-// Keeps screen copies out of the clipboard while the document is open: the
-// clipboard is emptied at the start and again whenever anything is placed there.
+// Keeps screen copies out of the clipboard while the document is open: what
+// the clipboard held before the document opened is kept, and whatever another
+// program places there meanwhile is replaced by that earlier content.
 #include <QObject>
+#include <memory>
+
+class QMimeData;
 
 namespace ff::player {
 
@@ -9,12 +13,14 @@ class ClipboardGuard : public QObject {
     Q_OBJECT
 public:
     explicit ClipboardGuard(QObject* parent = nullptr);
-    int clears() const { return m_clears; }
+    ~ClipboardGuard() override;
+    int restores() const { return m_restores; }
 
 private:
-    void clearNow();
-    bool m_clearing = false;
-    int m_clears = 0;
+    void restore();
+    std::unique_ptr<QMimeData> m_kept;
+    bool m_restoring = false;
+    int m_restores = 0;
 };
 
 } // namespace ff::player

@@ -1,5 +1,6 @@
 #include "player/PageView.h"
 
+#include "player/CarriedFiles.h"
 #include "player/PageRenderer.h"
 #include "player/WebAddress.h"
 
@@ -31,8 +32,14 @@ QVector<PageLink> readLinks(Poppler::Document* doc, int page)
         l.area = link->linkArea().normalized();
         if (link->linkType() == Poppler::Link::Goto) {
             const auto* g = static_cast<const Poppler::LinkGoto*>(link.get());
-            if (g->isExternal())
-                continue; // another file: never opened
+            if (g->isExternal()) {
+                // Another file: opened only when it is one of the carried files.
+                if (!IsCarriedFileLink(g->fileName()))
+                    continue;
+                l.file = g->fileName();
+                out.append(l);
+                continue;
+            }
             Poppler::LinkDestination dest = g->destination();
             if (dest.pageNumber() <= 0 && !dest.destinationName().isEmpty())
                 if (auto named = doc->linkDestination(dest.destinationName()))
@@ -42,10 +49,18 @@ QVector<PageLink> readLinks(Poppler::Document* doc, int page)
                 l.targetTop = std::clamp(dest.top(), 0.0, 1.0);
         } else if (link->linkType() == Poppler::Link::Browse) {
             l.address = static_cast<const Poppler::LinkBrowse*>(link.get())->url();
+            if (IsCarriedFileLink(l.address))
+                std::swap(l.file, l.address);
+        } else if (link->linkType() == Poppler::Link::Execute) {
+            // Launch: never run; a carried file it names is opened.
+            const QString name = static_cast<const Poppler::LinkExecute*>(link.get())->fileName();
+            if (!IsCarriedFileLink(name))
+                continue;
+            l.file = name;
         } else {
             continue; // launch, actions, media: not followed
         }
-        if (l.targetPage >= 0 || !l.address.isEmpty())
+        if (l.targetPage >= 0 || !l.address.isEmpty() || !l.file.isEmpty())
             out.append(l);
     }
     return out;
@@ -468,6 +483,8 @@ void PageView::followLink(const PageLink& link)
 {
     if (link.targetPage >= 0)
         goToPage(link.targetPage, link.targetTop);
+    else if (!link.file.isEmpty())
+        OpenFileLink(link.file);
     else if (!link.address.isEmpty())
         OpenWebAddress(link.address);
 }

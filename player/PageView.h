@@ -34,6 +34,7 @@ struct PageLink {
     int targetPage = -1;     // inside the document; -1 when none
     double targetTop = -1.0; // fraction of the target page, -1 when unspecified
     QString address;         // a web or mail address
+    QString file;            // a carried file, by the name the document gives
 };
 
 class PageView : public QAbstractScrollArea {

@@ -1,12 +1,13 @@
 #include "player/PlayerApp.h"
 
-#include "player/ClipboardGuard.h"
 #include "platform/Dialogs.h"
+#include "player/CarriedFiles.h"
 #include "player/FindBar.h"
 #include "player/LastPosition.h"
 #include "player/OwnPackage.h"
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
+#include "player/PlayerFeatures.h"
 #include "player/PlayerWindow.h"
 #include "player/PrintCountStore.h"
 #include "player/StartEndImages.h"
@@ -19,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -146,6 +148,13 @@ public:
                 append("open " + r.text);
         };
         dialogs::setScript(&m_script);
+        SetFileOpener([this](const QString& path) {
+            QFile f(path);
+            const QByteArray data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            append("openfile " + QFileInfo(path).fileName() + " " + QString::number(data.size()) + " " +
+                   QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+            return true;
+        });
         if (!m_statePath.isEmpty())
             QFile::remove(m_statePath);
         // A run that never shows its pages still ends.
@@ -158,14 +167,17 @@ public:
     {
         if (active()) {
             dialogs::setScript(nullptr);
+            SetFileOpener(nullptr);
         }
     }
     bool active() const { return !m_statePath.isEmpty() || !m_shotPath.isEmpty(); }
 
-    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted, bool blockScreenCopies)
+    void watch(PlayerWindow* w, const WorkFolder& work, RenderKey predicted, bool blockScreenCopies,
+               PlayerFeatures* features)
     {
         m_predicted = predicted;
         m_blockScreenCopies = blockScreenCopies;
+        m_features = features;
         if (!active())
             return;
         const QString folder = work.path();
@@ -174,8 +186,9 @@ public:
             if (m_done || !w->pageView()->visiblePagesReady() || m_waitFind || m_waitThumbnails)
                 return;
             m_done = true;
-            // Let the rendered pages reach the screen first.
-            QTimer::singleShot(50, w, [this, w, folder] { reportWhenShown(w, folder); });
+            // Let the rendered pages reach the screen first, and the work
+            // started with the window come to its first result.
+            QTimer::singleShot(50, w, [this, w, folder] { whenSettled(w, folder); });
         };
         QObject::connect(w->pageView(), &PageView::visiblePagesRendered, w, ready);
         // Thumbnails shown at the start are waited for as well.
@@ -221,10 +234,43 @@ public:
 
 private:
     // Pages may be ready while a start picture still keeps the window closed.
-    void reportWhenShown(PlayerWindow* w, const QString& folder)
+    // FOLIOFORGE_PLAYER_CLICK=<x>,<y> clicks the page column's viewport there;
+    // FOLIOFORGE_PLAYER_HOLD=<file> writes "shown" and waits for that file.
+    void whenSettled(PlayerWindow* w, const QString& folder)
     {
         if (!w->isVisible()) {
-            QTimer::singleShot(50, w, [this, w, folder] { reportWhenShown(w, folder); });
+            QTimer::singleShot(50, w, [this, w, folder] { whenSettled(w, folder); });
+            return;
+        }
+        if (m_features && !m_features->settled()) {
+            QObject::connect(m_features, &PlayerFeatures::settledChanged, w, [this, w, folder] {
+                if (m_features->settled() && !std::exchange(m_settled, true))
+                    whenSettled(w, folder);
+            });
+            return;
+        }
+        const QStringList click = qEnvironmentVariable("FOLIOFORGE_PLAYER_CLICK").split(QLatin1Char(','));
+        if (click.size() == 2) {
+            QWidget* vp = w->pageView()->viewport();
+            const QPoint at(click[0].toInt(), click[1].toInt());
+            QWidget* target = vp->childAt(at) ? vp->childAt(at) : vp;
+            const QPointF local = target->mapFrom(vp, at);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, local, target->mapToGlobal(local), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(target, &e);
+            }
+        }
+        if (const QString hold = qEnvironmentVariable("FOLIOFORGE_PLAYER_HOLD"); !hold.isEmpty()) {
+            append(QStringLiteral("shown"));
+            auto* poll = new QTimer(w);
+            QObject::connect(poll, &QTimer::timeout, w, [this, w, folder, hold, poll] {
+                if (QFileInfo::exists(hold)) {
+                    poll->stop();
+                    report(w, folder);
+                }
+            });
+            poll->start(50);
             return;
         }
         report(w, folder);
@@ -258,6 +304,9 @@ private:
             append(QStringLiteral("find_ns %1 %2").arg(m_findStartNs).arg(m_findHitNs));
         }
         append("thumbnails " + QString::number(w->thumbnailsShown() ? w->thumbnailPanel()->thumbnailCount() : -1));
+        if (m_features)
+            for (const QString& l : m_features->stateLines(w))
+                append(l);
         append("render_dpi " + QString::number(v->devicePixelsPerPoint() * 72.0, 'f', 3));
         append("firstpage_ns " + QString::number(m_firstPageNs));
         append(QStringLiteral("first_key predicted %1 shown %2")
@@ -286,7 +335,9 @@ private:
     qint64 m_firstPageNs = 0;
     RenderKey m_predicted;
     bool m_blockScreenCopies = false;
+    PlayerFeatures* m_features = nullptr;
     bool m_done = false;
+    bool m_settled = false;
 };
 
 } // namespace
@@ -313,14 +364,14 @@ int RunPlayer(QApplication& app)
     OwnPackage package;
     if (!LoadOwnPackage(self, package))
         return fail(package.error);
+    // Carried fonts must be in place before the document opens, and the
+    // clipboard taken note of before anything of it shows.
+    PlayerFeatures features(package.reader, self, work, package.options, package.switches);
     OpenedDocument doc = OpenDocument(package.pdf);
     if (doc.doc && doc.doc->isLocked())
         return fail(QObject::tr("The document is protected by a password and cannot be opened."));
     if (!doc.usable())
         return fail(QObject::tr("The document could not be opened: it is damaged or not a PDF document."));
-
-    // Carried fonts, additional files and the watch over listed programs are
-    // prepared here, in `work`.
 
     // The start picture shows while the window is being built; the window
     // opens when the picture has closed.
@@ -352,18 +403,17 @@ int RunPlayer(QApplication& app)
     // The icon is not needed for the first picture; it follows right after.
     const int64_t imageEnd = package.reader.stubSize();
     QTimer::singleShot(0, &app, [&app, self, imageEnd] { app.setWindowIcon(platform::loadOwnWindowIcon(self, imageEnd)); });
-    std::unique_ptr<ClipboardGuard> clipboardGuard;
-    if (package.options.blockScreenCopies)
-        clipboardGuard = std::make_unique<ClipboardGuard>();
+    features.attach(&window);
 
     // Reopens where the reader left this output; line 15's view is for the first time only.
     LastPosition lastPosition(&window, LastPositionStore(), package.options.printCountKey);
     window.resize(windowSize);
-    scripted.watch(&window, work, predicted, package.options.blockScreenCopies);
+    scripted.watch(&window, work, predicted, package.options.blockScreenCopies, &features);
     if (!startImage.waitUntilClosed())
         return 130; // ended by a termination signal
     scripted.append("window_ns " + QString::number(monotonicNs()));
     window.show();
+    features.windowShown();
     const int code = app.exec();
 
     // The end picture, once the reader has closed the window.

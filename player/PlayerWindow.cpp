@@ -351,6 +351,8 @@ bool PlayerWindow::printDocument()
             if (!band.isNull())
                 painter.drawImage(origin + QPoint(0, y), band);
         }
+        if (m_pageDecoration)
+            m_pageDecoration(painter, QRect(origin, QSize(w, h)), res);
         if (p < last)
             printer.newPage();
     }

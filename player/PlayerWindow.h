@@ -7,10 +7,12 @@
 #include "player/RenderCache.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
+class QPainter;
 class QSpinBox;
 class QSplitter;
 class QTreeWidget;
@@ -63,6 +65,10 @@ public:
     // Asks for a printer and prints the chosen pages at its resolution,
     // counting the print. False when nothing was printed.
     bool printDocument();
+    // Drawn over every printed page: `page` is the page's place on the paper,
+    // in device pixels at `dotsPerInch`.
+    using PageDecoration = std::function<void(QPainter& painter, const QRect& page, double dotsPerInch)>;
+    void setPageDecoration(PageDecoration decoration) { m_pageDecoration = std::move(decoration); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +87,7 @@ private:
     void buildReaderTools(const PdfSource& source);
 
     PlayerOptions m_options;
+    PageDecoration m_pageDecoration;
     OpenedDocument m_opened;
     Poppler::Document* m_doc = nullptr;
     PrintCountStore* m_store;

@@ -73,7 +73,8 @@ int WorkFolder::createFile(const QString& relativeName, QString* absolutePath)
         if (::lstat(d.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
             return -1;
     }
-    *absolutePath = *target;
+    if (absolutePath)
+        *absolutePath = *target;
     return ::open(QFile::encodeName(*target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 

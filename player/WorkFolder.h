@@ -32,13 +32,14 @@ public:
     // (fonts, images and additional files are never held whole in memory).
     // A failed extraction leaves no file.
     bool extract(PackageReader& reader, const PackageReader::Entry& entry, const QString& relativeName);
+    // A file written piece by piece: an open descriptor (mode 0600,
+    // close-on-exec) that the caller closes, its path in `absolutePath`; -1
+    // when refused or failed.
+    int createFile(const QString& relativeName, QString* absolutePath = nullptr);
     // Removes the folder now (also done by the destructor).
     void remove();
 
 private:
-    // The open descriptor of a new file under a resolved name, or -1.
-    int createFile(const QString& relativeName, QString* absolutePath);
-
     QString m_path;
     QString m_error;
 };

@@ -306,17 +306,24 @@ private slots:
         QCOMPARE(opened.last(), QString("mailto:reader@example.com"));
     }
 
-    void clipboardKeptEmpty()
+    void clipboardKeepsEarlierContent()
     {
         QClipboard* cb = QGuiApplication::clipboard();
         cb->setText(QStringLiteral("before"));
         {
             ClipboardGuard guard;
-            QVERIFY(cb->text().isEmpty());
+            QCOMPARE(cb->text(), QString("before")); // not wiped at the start
+            cb->setText(QStringLiteral("a screen copy"));
+            QTRY_COMPARE(cb->text(), QString("before"));
+            cb->setImage(QImage(10, 10, QImage::Format_RGB32));
+            QTRY_COMPARE(cb->text(), QString("before"));
+            QVERIFY(cb->image().isNull());
+        }
+        cb->clear();
+        {
+            ClipboardGuard guard; // empty before: stays empty
             cb->setText(QStringLiteral("a screen copy"));
             QTRY_VERIFY(cb->text().isEmpty());
-            cb->setImage(QImage(10, 10, QImage::Format_RGB32));
-            QTRY_VERIFY(cb->image().isNull());
         }
         cb->setText(QStringLiteral("after"));
         QCOMPARE(cb->text(), QString("after")); // released when the guard goes

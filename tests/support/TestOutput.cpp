@@ -34,11 +34,27 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
         add(contents.waterOptions);
         if (contents.winOptions)
             add(*contents.winOptions);
-        add(format::FontList{format::FontList::Kind::FileNames, false, {}});
-        add(format::FontList{format::FontList::Kind::ArchiveNames, false, {}});
-        add(format::AdditionalList{});
+        if (contents.programs)
+            add(*contents.programs);
+        if (contents.programTime)
+            add(*contents.programTime);
+        format::FontList fonts = contents.fonts;
+        fonts.kind = format::FontList::Kind::FileNames;
+        add(fonts);
+        format::FontList archived = fonts;
+        archived.kind = format::FontList::Kind::ArchiveNames;
+        add(archived);
+        add(contents.additionalFiles);
     } catch (const std::exception&) {
         return {};
+    }
+    for (int i = 0; i < contents.entries.size(); ++i) {
+        const QString path = staging + "/entry" + QString::number(i);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(contents.entries[i].second) != contents.entries[i].second.size())
+            return {};
+        sources << path;
+        names << contents.entries[i].first;
     }
     if (!AppendPdfSection(pdf, target) || !AppendPackage(target, sources, &names))
         return {};

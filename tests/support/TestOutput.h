@@ -5,6 +5,8 @@
 #include "format/OptionRecords.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -15,6 +17,11 @@ struct TestOutputContents {
     std::optional<format::WinOptions> winOptions; // none: no winoptions.dll in the package
     format::WinSetBrower browserSwitches = defaultSwitches();
     format::WaterOptions waterOptions;
+    format::FontList fonts;                       // trmacke1.dll
+    format::AdditionalList additionalFiles;       // addias.dll
+    std::optional<format::AppList> programs;      // applists.dll; none: not carried
+    std::optional<format::AppTime> programTime;   // apptime.dll; none: not carried
+    QList<QPair<QString, QByteArray>> entries;    // further entries: archive name, bytes
 
     static format::WinSetBrower defaultSwitches()
     {

@@ -117,7 +117,19 @@ QByteArray MakeTestPdf(const TestPdfLayout& layout)
     }
     const double w = layout.pageSize.width(), h = layout.pageSize.height();
 
-    pdf.object(fontRegular, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    if (layout.bodyFont.isEmpty()) {
+        pdf.object(fontRegular, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    } else {
+        // A font the document names but does not carry: the viewer finds it on the system.
+        const int descriptor = pdf.reserve();
+        const QByteArray name = "/" + layout.bodyFont.toLatin1();
+        pdf.object(fontRegular, "<< /Type /Font /Subtype /TrueType /BaseFont " + name +
+                                    " /FirstChar 32 /LastChar 126 /Widths [" + QByteArray("600 ").repeated(95) +
+                                    "] /Encoding /WinAnsiEncoding /FontDescriptor " + Writer::ref(descriptor) + " >>");
+        pdf.object(descriptor, "<< /Type /FontDescriptor /FontName " + name +
+                                   " /Flags 32 /FontBBox [0 -200 600 800] /ItalicAngle 0 /Ascent 800 /Descent -200"
+                                   " /CapHeight 700 /StemV 80 >>");
+    }
     pdf.object(fontBold, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
 
     // Image size: 3 bytes a pixel, 1000 pixels a row.
@@ -127,7 +139,10 @@ QByteArray MakeTestPdf(const TestPdfLayout& layout)
 
     for (int i = 0; i < pages; ++i) {
         QByteArray annots;
-        if (layout.links && i == 0 && pages > 1) {
+        if (!layout.fileLink.isEmpty() && i == 0) {
+            annots = " /Annots [<< /Type /Annot /Subtype /Link /Rect [0 0 " + num(w) + " " + num(h) +
+                     "] /Border [0 0 0] /A << /S /Launch /F " + escape(layout.fileLink) + " >> >>]";
+        } else if (layout.links && i == 0 && pages > 1) {
             annots = " /Annots [<< /Type /Annot /Subtype /Link /Rect [56 " + num(h - 150) + " 300 " + num(h - 120) +
                      "] /Border [0 0 0] /Dest [" + Writer::ref(pageIds.last()) + " /XYZ 0 " + num(h) + " 0] >>]";
         } else if (layout.links && i == 1) {

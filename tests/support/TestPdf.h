@@ -15,6 +15,8 @@ struct TestPdfLayout {
     QString linkAddress = QStringLiteral("https://example.com/docs");
     qint64 imageBytesPerPage = 0; // raw RGB noise drawn on every page
     QString lastPageNote;         // a line of its own on the last page only
+    QString bodyFont;           // set: the body text names this TrueType font, not embedded
+    QString fileLink;           // set: all of page 1 is a link that launches this file name
 };
 
 QByteArray MakeTestPdf(const TestPdfLayout& layout);
