@@ -18,6 +18,18 @@ QString badName(const QString& path)
     return QStringLiteral("File ") + path +
            QStringLiteral(" has a name with \"|\" or a line break, which cannot be packaged, please rename it!");
 }
+QString folderInTheWay(const QString& target)
+{
+    return QStringLiteral("The output folder holds a folder named ") + options::FileName(target) +
+           QStringLiteral(", so the program ") + target +
+           QStringLiteral(" cannot be written, please rename that folder or choose another output folder!");
+}
+QString targetIsSource(const QString& source)
+{
+    return QStringLiteral("File ") + source +
+           QStringLiteral(" would be replaced by its own program, please give it the extension .pdf or choose another "
+                          "output folder!");
+}
 } // namespace
 
 QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
@@ -27,7 +39,8 @@ QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
         folder += QLatin1Char('/');
     const QString name = options::FileName(sourcefile);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".exe");
+    // A Linux program has no extension: Report.pdf becomes Report.
+    return folder + (dot < 0 ? name : name.left(dot));
 }
 
 bool IsPackageableName(const QString& path)
@@ -66,6 +79,10 @@ BatchResult ConvertBatch(BatchHost& host)
         if (!IsPackageableName(source))
             return refuse(badName(source));
         const QString target = TargetPathFor(s.outputfolder, source);
+        if (QFileInfo(target).isDir())
+            return refuse(folderInTheWay(target));
+        if (QFileInfo(target) == QFileInfo(source))
+            return refuse(targetIsSource(source));
         if (QFileInfo::exists(target) && IsFileLocked(target))
             return refuse(locked(target));
     }

@@ -101,10 +101,10 @@ private slots:
         QCOMPARE(ConvertBatch(h), BatchResult::Finished);
         QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("Convert finished!")});
         QVERIFY(h.enabled);
-        QVERIFY(QFileInfo(h.s.outputfolder + QStringLiteral("doc1.exe")).size() > 6 << 20);
-        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+        QVERIFY(QFileInfo(h.s.outputfolder + QStringLiteral("doc1")).size() > 6 << 20);
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2")));
         QVERIFY(!seen.isEmpty());
-        QCOMPARE(seen.first(), QStringLiteral("Working... 385x92 doc1.exe"));
+        QCOMPARE(seen.first(), QStringLiteral("Working... 385x92 doc1"));
     }
 
     void cancelStopsTheBatch()
@@ -124,9 +124,9 @@ private slots:
         QCOMPARE(jobs, 2);
         QVERIFY(Dialogs::takeMessages().isEmpty());
         QVERIFY(!h.enabled);
-        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
-        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
-        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc3.exe")));
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc3")));
     }
 
     void failedJobGoesToTheErrorLog()
@@ -157,9 +157,9 @@ private slots:
         QCOMPARE(messages.size(), 1); // the job's error, shown once; no "Convert finished!"
         QVERIFY(messages.first().contains(QStringLiteral("extra.bin")));
         QCOMPARE(logText, (QStringList{QStringLiteral("Error log"), QStringLiteral("Following EXE have not been generated."),
-                                       h.s.outputfolder + QStringLiteral("doc1.exe")}));
-        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
-        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+                                       h.s.outputfolder + QStringLiteral("doc1")}));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1")));
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2")));
         QVERIFY(h.enabled);
     }
 };
