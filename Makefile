@@ -3,13 +3,14 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
-         binutils-mingw-w64-x86-64 icoutils
+         binutils-mingw-w64-x86-64 icoutils \
+         libzstd-dev liblzma-dev qt6-wayland debootstrap
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
 LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build run test test-sanitize fuzz bench screenshots format clean
+.PHONY: deps build run test test-sanitize fuzz bench screenshots portable-check format clean
 
 deps:
 	@missing=""; for p in $(PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -43,10 +44,16 @@ bench: build
 	./$(BUILD)/bench/bench_container
 	./$(BUILD)/bench/bench_job
 	./$(BUILD)/bench/bench_player
+	./$(BUILD)/bench/bench_runtime
 
 # Pictures of the player window at its three initial views, under Xvfb.
 screenshots: build
 	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/player_screenshots docs
+
+# An output started in a bare Debian 12 root (debootstrap) with Xvfb and one
+# font package, no Qt and no Poppler; its window goes to docs/.
+portable-check: build
+	$(SUDO) ./launcher/portable-check.sh $(BUILD)
 
 format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i

@@ -135,7 +135,9 @@ void ConversionJob::RunConversion(const QString& sourcefile, const QString& targ
         PackageLists lists;
         lists.total = sizeOf(sourcefile);
         WritePackageFiles(m_settings, sourcefile, stagingFolder, exclusion, lists, [&] {
-            F = ExtractStubResource(QStringLiteral("exefile"), QStringLiteral("head1"), work);
+            // "head2" starts with the launcher and carries the viewer's libraries.
+            F = ExtractStubResource(QStringLiteral("exefile"),
+                                    m_settings.carryruntime ? QStringLiteral("head2") : QStringLiteral("head1"), work);
             if (F && m_settings.useicon && NamesExistingFile(m_settings.iconfile) && replaceIcon) {
                 try {
                     replaceIcon(work, m_settings.iconfile);

@@ -23,7 +23,7 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
     QDir().mkpath(staging);
     const QString target = folder + "/" + name + ".exe";
     QFile::remove(target);
-    if (!ExtractStubResource("exefile", "head1", target))
+    if (!ExtractStubResource("exefile", contents.stub, target))
         return {};
     auto write = [&](const QString& file, const QByteArray& data) {
         QFile f(staging + "/" + file);

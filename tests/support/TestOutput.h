@@ -14,6 +14,7 @@ struct TestOutputContents {
     QByteArray pdf;
     QStringList winOptions;      // empty: no winoptions.dll in the package
     QStringList browserSwitches = {"~~~~~.pdf", "", "0", "0", "0", "00112233445566778899AABBCCDDEEFF", "0", "0"};
+    QString stub = QStringLiteral("head1"); // "head2": the launcher with the viewer's libraries
 };
 
 // Writes <folder>/<name>.exe (staging files go to <folder>/<name>-staging).
