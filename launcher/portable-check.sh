@@ -65,8 +65,9 @@ else
 fi
 
 # 2. The libraries every desktop has (the packages that hold them here).
+arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
 pkgs=$(for lib in $(cat "$build/launcher/runtime.host"); do
-           dpkg -S "*/$lib" 2>/dev/null | head -n1 | cut -d: -f1
+           dpkg -S "/usr/lib/$arch/$lib" "/lib/$arch/$lib" 2>/dev/null | head -n1 | cut -d: -f1
        done | sort -u | tr '\n' ' ')
 echo "portable-check: adding the desktop libraries: $pkgs"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
