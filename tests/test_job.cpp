@@ -381,6 +381,7 @@ private slots:
         h.s.sourcefiles = {writeFile(in + "/a.pdf", "a"), writeFile(in + "/b.pdf", "b"), writeFile(in + "/c.pdf", "c")};
         h.s.outputfolder = out + QLatin1Char('/');
         platform::ExclusiveFile lock;
+        QDir(out + "/b").removeRecursively(); // left by the folder row
         switch (scenario) {
         case 0: h.s.watertype = 2; h.s.sourcefiles.clear(); break;
         case 1: h.s.sourcefiles.clear(); break;
