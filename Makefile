@@ -5,7 +5,8 @@ PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
          binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2 \
          qt6-image-formats-plugins qt6-svg-dev libwmf-dev libemf2svg-dev pigz poppler-utils \
-         dpkg-dev appstream desktop-file-utils libfontconfig-dev xclip
+         dpkg-dev appstream desktop-file-utils libfontconfig-dev xclip \
+         libzstd-dev liblzma-dev qt6-wayland debootstrap
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # The format check of CI.
@@ -13,7 +14,7 @@ PKGS  += clang-format
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
 LAUNCH := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build run test test-sanitize fuzz fuzz-long bench screenshots format clean package package-check
+.PHONY: deps build run test test-sanitize fuzz fuzz-long bench screenshots format clean package package-check portable-check
 
 deps:
 	@missing=""; for p in $(PKGS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -57,6 +58,7 @@ bench: build
 	./$(BUILD)/bench/bench_player
 	./$(BUILD)/bench/bench_find
 	./$(BUILD)/bench/bench_textfile
+	./$(BUILD)/bench/bench_runtime
 
 # The Debian package (build/folioforge_<version>_<arch>.deb), and its proof on a
 # fresh Debian 12 root (root only, downloads a base system: not part of `make test`).
@@ -70,6 +72,11 @@ package-check: package
 screenshots: build
 	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/player_screenshots docs
 	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/app_screenshots docs
+
+# An output started in a bare Debian 12 root (debootstrap) with Xvfb and one
+# font package, no Qt and no Poppler; its window goes to docs/.
+portable-check: build
+	$(SUDO) ./launcher/portable-check.sh $(BUILD)
 
 # Formats the lines changed since the branch left main (FORMAT_BASE to choose
 # another base); code nobody touched keeps its layout.

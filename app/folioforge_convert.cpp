@@ -138,7 +138,10 @@ int main(int argc, char** argv)
     const QCommandLineOption add(QStringLiteral("add"),
                                  QStringLiteral("Package this additional file (repeatable)."), QStringLiteral("file"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")}, QStringLiteral("No progress bar."));
-    p.addOptions({output, defaults, font, add, quiet});
+    const QCommandLineOption noRuntime(
+        QStringLiteral("no-runtime"),
+        QStringLiteral("Do not carry the viewer's libraries: smaller outputs that need Qt 6 and Poppler installed."));
+    p.addOptions({output, defaults, font, add, quiet, noRuntime});
     p.addPositionalArgument(QStringLiteral("pdf"), QStringLiteral("PDF files to convert."), QStringLiteral("pdf..."));
     p.process(app);
 
@@ -169,6 +172,8 @@ int main(int argc, char** argv)
     for (const QString& f : p.values(add))
         s.additionalfiles << QFileInfo(f).absoluteFilePath();
     s.packageadditionalfiles = !s.additionalfiles.isEmpty();
+    if (p.isSet(noRuntime))
+        s.carryruntime = false;
 
     struct sigaction sa {};
     sa.sa_handler = onInterrupt;

@@ -27,11 +27,6 @@ QString notRegular(const QString& path)
 {
     return QStringLiteral("File ") + path + QStringLiteral(" is not a regular file, please choose a file!");
 }
-QString ownTarget(const QString& path)
-{
-    return QStringLiteral("File ") + path +
-           QStringLiteral(" would be replaced by its own output, please choose another output folder!");
-}
 QString sameTarget(const QString& first, const QString& second, const QString& target)
 {
     return QStringLiteral("Files ") + first + QStringLiteral(" and ") + second +
@@ -54,6 +49,18 @@ QString unusablePdf(const QString& path, PdfState state)
         return QStringLiteral("File ") + path + QStringLiteral(" is not a PDF document or is damaged!");
     }
 }
+QString folderInTheWay(const QString& target)
+{
+    return QStringLiteral("The output folder holds a folder named ") + options::FileName(target) +
+           QStringLiteral(", so the program ") + target +
+           QStringLiteral(" cannot be written, please rename that folder or choose another output folder!");
+}
+QString targetIsSource(const QString& source)
+{
+    return QStringLiteral("File ") + source +
+           QStringLiteral(" would be replaced by its own program, please give it the extension .pdf or choose another "
+                          "output folder!");
+}
 } // namespace
 
 QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
@@ -63,7 +70,8 @@ QString TargetPathFor(const QString& outputFolder, const QString& sourcefile)
         folder += QLatin1Char('/');
     const QString name = format::FileName(sourcefile);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return folder + (dot < 0 ? name : name.left(dot)) + QStringLiteral(".exe");
+    // A Linux program has no extension: Report.pdf becomes Report.
+    return folder + (dot < 0 ? name : name.left(dot));
 }
 
 BatchResult ConvertBatch(BatchHost& host)
@@ -103,8 +111,10 @@ BatchResult ConvertBatch(BatchHost& host)
         if (const PdfState pdf = CheckPdfSource(source); pdf != PdfState::Usable)
             return refuse(unusablePdf(source, pdf));
         const QString target = TargetPathFor(s.outputfolder, source);
+        if (QFileInfo(target).isDir())
+            return refuse(folderInTheWay(target));
         if (platform::isSameFile(source, target))
-            return refuse(ownTarget(source));
+            return refuse(targetIsSource(source));
         if (const auto it = sourceOfTarget.constFind(target); it != sourceOfTarget.constEnd())
             return refuse(sameTarget(*it, source, target));
         sourceOfTarget.insert(target, source);

@@ -35,8 +35,8 @@ public:
 
 enum class BatchResult { Refused, Cancelled, Finished, FinishedWithFailures };
 
-// The output folder text followed by the source's file name with its
-// extension replaced by ".exe".
+// The output folder text followed by the source's file name without its
+// extension (the Linux form of a program's name; Windows adds ".exe").
 QString TargetPathFor(const QString& outputFolder, const QString& sourcefile);
 
 BatchResult ConvertBatch(BatchHost& host);

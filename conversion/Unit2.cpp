@@ -183,8 +183,10 @@ void ConversionJob::RunConversion(const QString& sourcefile, const QString& targ
         WritePackageFiles(m_settings, sourcefile, stagingFolder, exclusion, lists, [&] {
             // The stub gets its icon in the staging folder, where it can be
             // replaced under a temporary name, then goes into the output.
+            // "head2" starts with the launcher and carries the viewer's libraries.
             const QString stub = stagingFolder + QStringLiteral("/stub");
-            F = ExtractStubResource(QStringLiteral("exefile"), QStringLiteral("head1"), stub);
+            F = ExtractStubResource(QStringLiteral("exefile"),
+                                    m_settings.carryruntime ? QStringLiteral("head2") : QStringLiteral("head1"), stub);
             if (F && m_settings.useicon && NamesExistingFile(m_settings.iconfile) && replaceIcon) {
                 try {
                     replaceIcon(stub, m_settings.iconfile);

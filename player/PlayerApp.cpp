@@ -342,16 +342,29 @@ private:
 
 } // namespace
 
+// The file whose document the player shows: its own, or, when the launcher of
+// an output that carries its libraries started it, that output.
+QString OwnFile(const QStringList& args)
+{
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--document"))
+        return QFileInfo(args.at(2)).absoluteFilePath();
+    return QCoreApplication::applicationFilePath();
+}
+
 int RunPlayer(QApplication& app)
 {
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString self = OwnFile(QCoreApplication::arguments());
     if (const QString report = qEnvironmentVariable("FOLIOFORGE_PLAYER_REPORT"); !report.isEmpty())
         return writeReport(self, report);
 
     app.setQuitOnLastWindowClosed(true);
     ScriptedRun scripted;
     SignalQuit signalQuit;
-    const QString appName = QFileInfo(self).completeBaseName();
+    // The program's name: a Linux output is named after its PDF without an
+    // extension ("Report.final"); a Windows-style name loses its ".exe".
+    QString appName = QFileInfo(self).fileName();
+    if (appName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        appName.chop(4);
     auto fail = [&](const QString& text) {
         dialogs::showError(nullptr, appName, text);
         return 1;

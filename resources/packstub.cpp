@@ -1,13 +1,15 @@
 // Build tool: writes a file in the carried-resource form (Int64 size, then one
 // zlib stream of the file).
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include <zlib.h>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: packstub INPUT OUTPUT\n");
+    // The level: 9 by default; 1 for data that is compressed already.
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: packstub INPUT OUTPUT [LEVEL]\n");
         return 2;
     }
     std::FILE* in = std::fopen(argv[1], "rb");
@@ -21,7 +23,7 @@ int main(int argc, char** argv)
     std::fclose(in);
     uLongf outLen = compressBound(data.size());
     std::vector<unsigned char> out(outLen);
-    if (compress2(out.data(), &outLen, data.data(), data.size(), 9) != Z_OK)
+    if (compress2(out.data(), &outLen, data.data(), data.size(), argc == 4 ? std::atoi(argv[3]) : 9) != Z_OK)
         return 1;
     std::FILE* o = std::fopen(argv[2], "wb");
     if (!o)

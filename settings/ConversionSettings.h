@@ -77,6 +77,9 @@ struct ConversionSettings {
     QStringList sourcefiles;
     bool packageadditionalfiles = false;
     QStringList additionalfiles;
+    // The output carries the viewer's libraries and runs where Qt 6 and
+    // Poppler are not installed; off, it is small and uses the system's.
+    bool carryruntime = true;
 
     // Common page
     QString apptitle;

@@ -25,6 +25,7 @@ constexpr char disableprckey[] = "disableprckey";
 constexpr char outlinefontsize[] = "outlinefontsize";
 constexpr char Maximumprint[] = "Maximumprint";
 constexpr char pdfopenmode[] = "pdfopenmode";
+constexpr char carryruntime[] = "carryruntime";
 // logo.jsn
 constexpr char useicon[] = "useicon";
 constexpr char iconfile[] = "iconfile";
@@ -192,6 +193,16 @@ bool loadImageDetails(Loader& l, ImageDetails& d)
            l.upDown(key::Autocloseafter, d.Autocloseafter, 3) && l.flag(key::notAutocloseafter, d.notAutocloseafter);
 }
 
+// A member added after the first release: files written before it lack it,
+// which keeps the setting as it is and ends the load as a complete one.
+bool optionalFlag(Loader& l, const char* name, bool& target)
+{
+    bool value = target;
+    if (l.flag(name, value))
+        target = value;
+    return true;
+}
+
 bool loadGeneral(Loader& l, ConversionSettings& s)
 {
     using namespace range;
@@ -203,7 +214,7 @@ bool loadGeneral(Loader& l, ConversionSettings& s)
            l.spin(key::Maximumprint, s.Maximumprint, 0, kMaximumprintMin, kMaximumprintMax) &&
            l.text(key::allowopenwebsitetext, s.allowopenwebsitetext) && l.flag(key::disableprckey, s.disableprckey) &&
            l.spin(key::outlinefontsize, s.outlinefontsize, 8, kOutlineMin, kOutlineMax) &&
-           l.index(key::pdfopenmode, s.pdfopenmode, 0, kOpenModes);
+           l.index(key::pdfopenmode, s.pdfopenmode, 0, kOpenModes) && optionalFlag(l, key::carryruntime, s.carryruntime);
 }
 
 bool loadLogo(Loader& l, ConversionSettings& s)
@@ -275,7 +286,8 @@ QString DefaultsText(DefaultsPage page, const ConversionSettings& s)
             .add(key::disableprckey, flag(s.disableprckey))
             .add(key::outlinefontsize, num(s.outlinefontsize))
             .add(key::Maximumprint, num(s.Maximumprint))
-            .add(key::pdfopenmode, num(s.pdfopenmode));
+            .add(key::pdfopenmode, num(s.pdfopenmode))
+            .add(key::carryruntime, flag(s.carryruntime));
         break;
     case DefaultsPage::Logo:
         w.add(key::useicon, flag(s.useicon))

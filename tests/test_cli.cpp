@@ -105,9 +105,9 @@ private slots:
         const Run r = convert({QStringLiteral("-d"), defaults, QStringLiteral("-o"), out, QStringLiteral("--font"), font,
                                QStringLiteral("--add"), extra, pdf1, pdf2});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, (out + QStringLiteral("/First.exe\n") + out + QStringLiteral("/Second.exe\n")).toUtf8());
+        QCOMPARE(r.out, (out + QStringLiteral("/First\n") + out + QStringLiteral("/Second\n")).toUtf8());
         PackageReader reader;
-        QVERIFY(reader.open(out + QStringLiteral("/First.exe")));
+        QVERIFY(reader.open(out + QStringLiteral("/First")));
         QVERIFY(reader.read(QStringLiteral("option\\winoptions.dll")).startsWith("First (from defaults)\r\n0\r\n0\r\n1\r\n"));
         QVERIFY(reader.read(QStringLiteral("option\\wateroptions.dll")).startsWith("1\r\n"));
         QCOMPARE(reader.read(QStringLiteral("myfont\\Font.ttf")), QByteArray("font bytes"));
@@ -126,7 +126,7 @@ private slots:
         ConversionJob job(s, view);
         job.RunConversion(pdf1, d(QStringLiteral("direct/First.exe")));
         QVERIFY(job.t);
-        QCOMPARE(comparable(d(QStringLiteral("direct/First.exe"))), comparable(out + QStringLiteral("/First.exe")));
+        QCOMPARE(comparable(d(QStringLiteral("direct/First.exe"))), comparable(out + QStringLiteral("/First")));
     }
 
     void interruptLeavesNothing()

@@ -228,7 +228,7 @@ private slots:
         registerCarriedStub();
         const QString target = p("deep/er/out.exe");
         QVERIFY(ExtractStubResource("exefile", "head1", target));
-        QCOMPARE(readAll(target), readAll(FF_PLAYER_PATH));
+        QCOMPARE(readAll(target), readAll(FF_PLAYER_STUB_PATH));
         QVERIFY(!ExtractStubResource("EXEFILE", "NOPE", p("n.exe")));
         // A size field of 0 gives an empty target.
         const QByteArray zero = pk::int64Bytes(0);
@@ -267,7 +267,7 @@ private slots:
                                 QCryptographicHash::hash(opt, QCryptographicHash::Sha256).toHex()));
 
         // The bare player (no package) reports an error instead of crashing.
-        proc.start(FF_PLAYER_PATH, {});
+        proc.start(FF_PLAYER_STUB_PATH, {});
         QVERIFY(proc.waitForFinished(30000));
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proc.exitCode(), 1);

@@ -69,7 +69,7 @@ private slots:
         QDir().mkpath(out);
         const QByteArray pdfBytes = ff::testing::paddedPdf(48 << 20);
         const QString pdf = writeFile(d(QStringLiteral("kill/in/Big.pdf")), pdfBytes);
-        const QString target = out + QStringLiteral("/Big.exe");
+        const QString target = out + QStringLiteral("/Big");
 
         QElapsedTimer clock;
         clock.start();
@@ -91,7 +91,7 @@ private slots:
             QThread::msleep(rng.bounded(quint32(full + full / 5)));
             ::kill(pid_t(p.processId()), SIGKILL);
             QVERIFY(p.waitForFinished(30000));
-            QCOMPARE(entriesOf(out), QStringList{QStringLiteral("Big.exe")});
+            QCOMPARE(entriesOf(out), QStringList{QStringLiteral("Big")});
             if (readFile(target) == "OLD") {
                 ++kept;
             } else {
@@ -108,7 +108,7 @@ private slots:
         next.start(QStringLiteral(FF_CONVERT_PATH), args(out, pdf));
         QVERIFY(next.waitForFinished(120000));
         QCOMPARE(next.exitCode(), 0);
-        QCOMPARE(entriesOf(out), QStringList{QStringLiteral("Big.exe")});
+        QCOMPARE(entriesOf(out), QStringList{QStringLiteral("Big")});
         QCOMPARE(treeOf(d(QStringLiteral("runtime"))), (QStringList{"zelmora", "zelmora/temp"}));
     }
 
@@ -145,9 +145,9 @@ private slots:
         // Everything is checked inside: the tmpfs goes with the namespace.
         const QString script = QStringLiteral(
             "mount -t tmpfs -o size=2m tmpfs \"$OUT\" || exit 77\n"
-            "printf OLD > \"$OUT/Big.exe\"\n"
+            "printf OLD > \"$OUT/Big\"\n"
             "\"$CONVERT\" -q -d \"$DEFAULTS\" -o \"$OUT\" \"$PDF\"; echo \"exit $?\"\n"
-            "echo \"target $(cat \"$OUT/Big.exe\")\"\n"
+            "echo \"target $(cat \"$OUT/Big\")\"\n"
             "echo \"entries $(ls -A \"$OUT\" | tr '\\n' ' ')\"\n");
         QProcess p;
         QProcessEnvironment e = env();
@@ -166,8 +166,8 @@ private slots:
         const QString stderrText = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2(stdoutText.contains(QStringLiteral("exit 1\n")), qPrintable(stdoutText + stderrText));
         QVERIFY2(stdoutText.contains(QStringLiteral("target OLD\n")), qPrintable(stdoutText));
-        QVERIFY2(stdoutText.contains(QStringLiteral("entries Big.exe \n")), qPrintable(stdoutText));
-        QVERIFY2(stderrText.contains(out + QStringLiteral("/Big.exe: ")) &&
+        QVERIFY2(stdoutText.contains(QStringLiteral("entries Big \n")), qPrintable(stdoutText));
+        QVERIFY2(stderrText.contains(out + QStringLiteral("/Big: ")) &&
                      stderrText.contains(QStringLiteral("No space left on device")),
                  qPrintable(stderrText));
     }

@@ -159,7 +159,7 @@ private slots:
         QDir().mkpath(out);
         h.s.sourcefiles = {writeFile(in + QStringLiteral("/Big.pdf"), paddedPdf(3 << 20))};
         h.s.outputfolder = out + QLatin1Char('/');
-        writeFile(out + QStringLiteral("/Big.exe"), "old");
+        writeFile(out + QStringLiteral("/Big"), "old");
         BatchResult r;
         {
             const FileSizeLimit limit(1 << 20);
@@ -168,21 +168,21 @@ private slots:
         QCOMPARE(r, BatchResult::FinishedWithFailures);
         QCOMPARE(h.log.size(), 1);
         const QString line = h.log.first();
-        QVERIFY2(line.startsWith(QStringLiteral("error log: ") + out + QStringLiteral("/Big.exe: ")), qPrintable(line));
-        QVERIFY2(line.contains(QStringLiteral("File too large")) && line.contains(out + QStringLiteral("/Big.exe")),
+        QVERIFY2(line.startsWith(QStringLiteral("error log: ") + out + QStringLiteral("/Big: ")), qPrintable(line));
+        QVERIFY2(line.contains(QStringLiteral("File too large")) && line.contains(out + QStringLiteral("/Big")),
                  qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("/proc/")), qPrintable(line));
-        QCOMPARE(readFile(out + QStringLiteral("/Big.exe")), QByteArray("old"));
-        QCOMPARE(entriesOf(out), QStringList{"Big.exe"});
+        QCOMPARE(readFile(out + QStringLiteral("/Big")), QByteArray("old"));
+        QCOMPARE(entriesOf(out), QStringList{"Big"});
     }
 
     void convertChecksRefuse_data()
     {
         QTest::addColumn<QString>("scenario");
         QTest::addColumn<QString>("message"); // empty: the batch runs
-        QTest::newRow("source is its own target") << "own" << "File %OUT%/doc.exe would be replaced by its own output, please choose another output folder!";
-        QTest::newRow("two sources, one target") << "same" << "Files %IN%/d1/a.pdf and %IN%/d2/a.pdf would both be converted to %OUT%/a.exe, please rename one of them or convert them separately!";
-        QTest::newRow("write-protected target") << "readonly" << "File %OUT%/a.exe is write-protected, please remove the protection or choose another output folder!";
+        QTest::newRow("source is its own target") << "own" << "File %OUT%/doc would be replaced by its own program, please give it the extension .pdf or choose another output folder!";
+        QTest::newRow("two sources, one target") << "same" << "Files %IN%/d1/a.pdf and %IN%/d2/a.pdf would both be converted to %OUT%/a, please rename one of them or convert them separately!";
+        QTest::newRow("write-protected target") << "readonly" << "File %OUT%/a is write-protected, please remove the protection or choose another output folder!";
         QTest::newRow("FIFO source") << "fifo source" << "File %IN%/f.pdf is not a regular file, please choose a file!";
         QTest::newRow("FIFO additional file") << "fifo extra" << "File %IN%/f.bin is not a regular file, please choose a file!";
         QTest::newRow("FIFO font") << "fifo font" << "File %IN%/f.ttf is not a regular file, please choose a file!";
@@ -211,12 +211,12 @@ private slots:
             return p;
         };
         if (scenario == "own") {
-            h.s.sourcefiles = {writeFile(out + QStringLiteral("/doc.exe"), paddedPdf())};
+            h.s.sourcefiles = {writeFile(out + QStringLiteral("/doc"), paddedPdf())};
         } else if (scenario == "same") {
             h.s.sourcefiles = {writeFile(in + QStringLiteral("/d1/a.pdf"), paddedPdf()),
                                writeFile(in + QStringLiteral("/d2/a.pdf"), paddedPdf())};
         } else if (scenario == "readonly") {
-            const QString t = writeFile(out + QStringLiteral("/a.exe"), "old");
+            const QString t = writeFile(out + QStringLiteral("/a"), "old");
             QFile::setPermissions(t, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         } else if (scenario == "fifo source") {
             h.s.sourcefiles << fifo(QStringLiteral("f.pdf"));
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(h.log, QStringList{message});
         QCOMPARE(r, BatchResult::Refused);
         if (scenario == "own")
-            QVERIFY(QFileInfo::exists(out + QStringLiteral("/doc.exe")));
+            QVERIFY(QFileInfo::exists(out + QStringLiteral("/doc")));
     }
 
     // A link to a file counts with the file's size, so progress reaches 100 %.

@@ -351,21 +351,25 @@ private slots:
     {
         QTest::addColumn<int>("scenario");
         QTest::addColumn<QStringList>("expected");
-        const QString exe = QStringLiteral("%OUT%/a.exe");
+        const QString exe = QStringLiteral("%OUT%/a");
         QTest::newRow("watermark image first") << 0 << QStringList{"message: Please select watermark image!", "watermark page"};
         QTest::newRow("no sources") << 1 << QStringList{"message: Please select the PDF source file!", "add files"};
         QTest::newRow("no folder") << 2 << QStringList{"message: Please select the EXE output folder!", "output folder"};
         QTest::newRow("missing source") << 3 << QStringList{"message: File %IN%/missing.pdf does not exists!"};
         QTest::newRow("locked third source") << 4 << QStringList{"message: File %IN%/c.pdfis being opened by other applications, please close it!"};
-        QTest::newRow("locked target") << 5 << QStringList{"message: File %OUT%/a.exeis being opened by other applications, please close it!"};
+        QTest::newRow("locked target") << 5 << QStringList{"message: File %OUT%/ais being opened by other applications, please close it!"};
         QTest::newRow("missing extra file, packaging off") << 6 << QStringList{"message: File %IN%/gone.bin does not exists!"};
         QTest::newRow("bar in a font name") << 7 << QStringList{"message: File %IN%/a|b.ttf has a name with \"|\", \"\\\" or a line break, which cannot be packaged, please rename it!"};
         QTest::newRow("line break in a source name") << 8 << QStringList{"message: File %IN%/x\ny.pdf has a name with \"|\", \"\\\" or a line break, which cannot be packaged, please rename it!"};
-        QTest::newRow("all good") << 9 << QStringList{"job: a.pdf -> %OUT%/a.exe", "job: b.pdf -> %OUT%/b.exe", "job: c.pdf -> %OUT%/c.exe",
+        QTest::newRow("all good") << 9 << QStringList{"job: a.pdf -> %OUT%/a", "job: b.pdf -> %OUT%/b", "job: c.pdf -> %OUT%/c",
                                                       "message: Convert finished!", "open output folder enabled"};
-        QTest::newRow("failures listed, batch goes on") << 10 << QStringList{"job: a.pdf -> %OUT%/a.exe", "job: b.pdf -> %OUT%/b.exe", "job: c.pdf -> %OUT%/c.exe",
-                                                                          "error log: %OUT%/a.exe;%OUT%/c.exe", "open output folder enabled"};
-        QTest::newRow("cancel ends the batch silently") << 11 << QStringList{"job: a.pdf -> %OUT%/a.exe", "job: b.pdf -> %OUT%/b.exe"};
+        QTest::newRow("failures listed, batch goes on") << 10 << QStringList{"job: a.pdf -> %OUT%/a", "job: b.pdf -> %OUT%/b", "job: c.pdf -> %OUT%/c",
+                                                                          "error log: %OUT%/a;%OUT%/c", "open output folder enabled"};
+        QTest::newRow("cancel ends the batch silently") << 11 << QStringList{"job: a.pdf -> %OUT%/a", "job: b.pdf -> %OUT%/b"};
+        QTest::newRow("folder in place of a target") << 12 << QStringList{
+            "message: The output folder holds a folder named b, so the program %OUT%/b cannot be written, please rename that folder or choose another output folder!"};
+        QTest::newRow("source without extension in the output folder") << 13 << QStringList{
+            "message: File %OUT%/README would be replaced by its own program, please give it the extension .pdf or choose another output folder!"};
     }
     void convertChecksInOrder()
     {
@@ -378,17 +382,20 @@ private slots:
                            writeFile(in + "/c.pdf", ff::testing::paddedPdf())};
         h.s.outputfolder = out + QLatin1Char('/');
         platform::ExclusiveFile lock;
+        QDir(out + "/b").removeRecursively(); // left by the folder row
         switch (scenario) {
         case 0: h.s.watertype = 2; h.s.sourcefiles.clear(); break;
         case 1: h.s.sourcefiles.clear(); break;
         case 2: break;
         case 3: h.s.sourcefiles.insert(1, in + "/missing.pdf"); break;
         case 4: QVERIFY(lock.open(in + "/c.pdf", platform::ExclusiveFile::ReadOnly)); break;
-        case 5: QVERIFY(lock.open(writeFile(out + "/a.exe", "old"), platform::ExclusiveFile::ReadOnly)); break;
+        case 5: QVERIFY(lock.open(writeFile(out + "/a", "old"), platform::ExclusiveFile::ReadOnly)); break;
         case 6: h.s.additionalfiles = {writeFile(in + "/here.bin", "1"), in + "/gone.bin"}; break;
         case 7: h.s.embedfonts = true; h.s.fontfiles = {writeFile(in + "/a|b.ttf", "f")}; break;
         case 8: h.s.sourcefiles << writeFile(in + "/x\ny.pdf", ff::testing::paddedPdf()); break;
         case 10: h.job = [](const QString& src, const QString&) { return JobOutcome{false, true, !src.endsWith("a.pdf") && !src.endsWith("c.pdf"), {}}; }; break;
+        case 12: QVERIFY(QDir().mkpath(out + "/b")); break;
+        case 13: h.s.sourcefiles << writeFile(out + "/README", ff::testing::paddedPdf()); break;
         case 11: h.job = [](const QString& src, const QString&) { return JobOutcome{src.endsWith("b.pdf"), true, false, {}}; }; break;
         }
         if (scenario == 2)
@@ -397,13 +404,13 @@ private slots:
         for (QString& e : expected)
             e.replace(QStringLiteral("%IN%"), in).replace(QStringLiteral("%OUT%"), out);
         QCOMPARE(h.log, expected);
-        QCOMPARE(r == BatchResult::Refused, scenario <= 8);
+        QCOMPARE(r == BatchResult::Refused, scenario <= 8 || scenario >= 12);
     }
 
     void targetPathRule()
     {
-        QCOMPARE(TargetPathFor(QStringLiteral("/out/"), QStringLiteral("/docs/Report.final.PDF")), QStringLiteral("/out/Report.final.exe"));
-        QCOMPARE(TargetPathFor(QStringLiteral("/out"), QStringLiteral("/docs/README")), QStringLiteral("/out/README.exe"));
+        QCOMPARE(TargetPathFor(QStringLiteral("/out/"), QStringLiteral("/docs/Report.final.PDF")), QStringLiteral("/out/Report.final"));
+        QCOMPARE(TargetPathFor(QStringLiteral("/out"), QStringLiteral("/docs/README")), QStringLiteral("/out/README"));
     }
 };
 

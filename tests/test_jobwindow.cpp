@@ -103,10 +103,10 @@ private slots:
         QCOMPARE(ConvertBatch(h), BatchResult::Finished);
         QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Convert finished!")});
         QVERIFY(h.enabled);
-        QVERIFY(QFileInfo(h.s.outputfolder + QStringLiteral("doc1.exe")).size() > 6 << 20);
-        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+        QVERIFY(QFileInfo(h.s.outputfolder + QStringLiteral("doc1")).size() > 6 << 20);
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2")));
         QVERIFY(!seen.isEmpty());
-        QCOMPARE(seen.first(), QStringLiteral("Working... 385x92 doc1.exe"));
+        QCOMPARE(seen.first(), QStringLiteral("Working... 385x92 doc1"));
     }
 
     // Closing the window between its activation and the start of the run
@@ -146,9 +146,9 @@ private slots:
         QCOMPARE(jobs, 2);
         QVERIFY(m_script.takeMessages().isEmpty());
         QVERIFY(!h.enabled);
-        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
-        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
-        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc3.exe")));
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc3")));
     }
 
     void failedJobGoesToTheErrorLog()
@@ -179,11 +179,11 @@ private slots:
         // The reason, once, beside the target it cost.
         QCOMPARE(logText.size(), 3);
         QCOMPARE(logText.mid(0, 2), (QStringList{QStringLiteral("Error log"), QStringLiteral("Following EXE have not been generated.")}));
-        QVERIFY2(logText.at(2).startsWith(h.s.outputfolder + QStringLiteral("doc1.exe: ")) &&
+        QVERIFY2(logText.at(2).startsWith(h.s.outputfolder + QStringLiteral("doc1: ")) &&
                      logText.at(2).contains(QStringLiteral("extra.bin")) && !logText.at(2).contains(QLatin1Char('\n')),
                  qPrintable(logText.at(2)));
-        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
-        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
+        QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1")));
+        QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2")));
         QVERIFY(h.enabled);
     }
 };

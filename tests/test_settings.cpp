@@ -28,6 +28,7 @@ ConversionSettings richSettings()
     s.allowfullscreen = true;
     s.disableprckey = true;
     s.outlinefontsize = 14;
+    s.carryruntime = false;
     s.allowshowprintbutton = true;
     s.useicon = true;
     s.iconfile = QStringLiteral("/home/a/icons/app.ico");
@@ -140,7 +141,8 @@ private slots:
                                 "\"statustext\":\"Copyright (C) 2026 Zelmora\",\"allowshownavigatebutton\":\"0\","
                                 "\"avigatebuttontext\":\"https:\\/\\/www.zelmora.example\",\"allowopenwebsite\":\"0\","
                                 "\"allowopenwebsitetext\":\"https:\\/\\/www.zelmora.example\",\"disableprckey\":\"0\","
-                                "\"outlinefontsize\":\"8\",\"Maximumprint\":\"0\",\"pdfopenmode\":\"0\"}"));
+                                "\"outlinefontsize\":\"8\",\"Maximumprint\":\"0\",\"pdfopenmode\":\"0\","
+                                "\"carryruntime\":\"1\"}"));
         QCOMPARE(DefaultsText(DefaultsPage::ExcludeApp, s),
                  QStringLiteral("{\"excludeapps\":\"CaptureScreen1.exe\\r\\nCaptureScreen2.exe\",\"allowapprun\":\"0\","
                                 "\"disablenetwork\":\"0\",\"checktimes\":\"5\"}"));
@@ -205,6 +207,22 @@ private slots:
         QCOMPARE(s.allowopenwebsitetext, fresh.allowopenwebsitetext);
         QCOMPARE(s.disableprckey, fresh.disableprckey);
         QCOMPARE(s.outlinefontsize, fresh.outlinefontsize);
+    }
+
+    // Files written before the runtime setting existed load completely and
+    // keep the setting on.
+    void generalFileWithoutRuntimeKeyLoads()
+    {
+        ConversionSettings rich = richSettings();
+        QString text = DefaultsText(DefaultsPage::General, rich);
+        text.replace(QStringLiteral(",\"carryruntime\":\"0\""), QString());
+        ConversionSettings s;
+        QVERIFY(ApplyDefaultsText(DefaultsPage::General, text, s));
+        QCOMPARE(s.outlinefontsize, 14);
+        QVERIFY(s.carryruntime);
+        s.carryruntime = true;
+        QVERIFY(ApplyDefaultsText(DefaultsPage::General, DefaultsText(DefaultsPage::General, rich), s));
+        QVERIFY(!s.carryruntime);
     }
 
     void numberFallbacksAndClamping_data()

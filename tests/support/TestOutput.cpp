@@ -15,7 +15,7 @@ QString BuildTestOutput(const QString& folder, const QString& name, const TestOu
     QDir().mkpath(staging);
     const QString target = folder + "/" + name + ".exe";
     QFile::remove(target);
-    if (!ExtractStubResource("exefile", "head1", target))
+    if (!ExtractStubResource("exefile", contents.stub, target))
         return {};
     const QString pdf = staging + "/" + name + ".pdf";
     QFile pdfFile(pdf);

@@ -22,6 +22,7 @@ struct TestOutputContents {
     std::optional<format::AppList> programs;      // applists.dll; none: not carried
     std::optional<format::AppTime> programTime;   // apptime.dll; none: not carried
     QList<QPair<QString, QByteArray>> entries;    // further entries: archive name, bytes
+    QString stub = QStringLiteral("head1");       // "head2": the launcher with the viewer's libraries
 
     static format::WinSetBrower defaultSwitches()
     {
