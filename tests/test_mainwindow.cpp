@@ -194,7 +194,10 @@ private slots:
         QCOMPARE(w.centralWidget()->size(), QSize(600, 515));
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.font().pixelSize(), 11);
-        QVERIFY(!w.windowIcon().isNull());
+        // The program's own icon, not the player's default one.
+        const QIcon player(QStringLiteral(FF_SOURCE_DIR) + QStringLiteral("/resources/player.ico"));
+        QVERIFY(!w.windowIcon().isNull() && !player.isNull());
+        QVERIFY(w.windowIcon().pixmap(32).toImage() != player.pixmap(32).toImage());
         QCOMPARE(tabs(&w)->currentIndex(), 0);
         QCOMPARE(tabs(&w)->count(), 6);
 
