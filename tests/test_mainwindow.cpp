@@ -439,6 +439,17 @@ private slots:
         // Convert is attached all the same.
         click(find(&w, "Button1"));
         QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Please select the PDF source file!")});
+
+        // A save that cannot write says so and leaves the file as it was.
+        const QString exclude = defaultsFile(DefaultsPage::ExcludeApp);
+        const QByteArray before = fftest::readFile(exclude);
+        platform::ExclusiveFile saveHolder;
+        QVERIFY(saveHolder.open(exclude, platform::ExclusiveFile::ReadWrite));
+        tabs(&w)->setCurrentIndex(5);
+        click(find(&w, "Button7"));
+        QCOMPARE(m_script.take(dialogs::Kind::Error).size(), 1);
+        QCOMPARE(fftest::readFile(exclude), before);
+        QCOMPARE(find<QPlainTextEdit>(&w, "Memo5")->toPlainText(), QStringLiteral("B.EXE"));
     }
 
     void convertRunsTwoJobsThroughTheWindow()
