@@ -194,7 +194,10 @@ private slots:
         QCOMPARE(w.centralWidget()->size(), QSize(600, 515));
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.font().pixelSize(), 11);
-        QVERIFY(!w.windowIcon().isNull());
+        // The program's own icon, not the player's default one.
+        const QIcon player(QStringLiteral(FF_SOURCE_DIR) + QStringLiteral("/resources/player.ico"));
+        QVERIFY(!w.windowIcon().isNull() && !player.isNull());
+        QVERIFY(w.windowIcon().pixmap(32).toImage() != player.pixmap(32).toImage());
         QCOMPARE(tabs(&w)->currentIndex(), 0);
         QCOMPARE(tabs(&w)->count(), 6);
 
@@ -436,6 +439,17 @@ private slots:
         // Convert is attached all the same.
         click(find(&w, "Button1"));
         QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Please select the PDF source file!")});
+
+        // A save that cannot write says so and leaves the file as it was.
+        const QString exclude = defaultsFile(DefaultsPage::ExcludeApp);
+        const QByteArray before = fftest::readFile(exclude);
+        platform::ExclusiveFile saveHolder;
+        QVERIFY(saveHolder.open(exclude, platform::ExclusiveFile::ReadWrite));
+        tabs(&w)->setCurrentIndex(5);
+        click(find(&w, "Button7"));
+        QCOMPARE(m_script.take(dialogs::Kind::Error).size(), 1);
+        QCOMPARE(fftest::readFile(exclude), before);
+        QCOMPARE(find<QPlainTextEdit>(&w, "Memo5")->toPlainText(), QStringLiteral("B.EXE"));
     }
 
     void convertRunsTwoJobsThroughTheWindow()
