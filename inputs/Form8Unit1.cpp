@@ -94,7 +94,8 @@ bool TForm8::processMessages()
         m_lastEvents = std::chrono::steady_clock::now();
         // A long list takes longer to lay out again: the scan keeps at least
         // two thirds of its time for itself however long that gets.
-        m_nextEvents = std::max<std::chrono::steady_clock::duration>(g_eventInterval, 2 * (m_lastEvents - now));
+        if (g_eventInterval.count() > 0)
+            m_nextEvents = std::max<std::chrono::steady_clock::duration>(g_eventInterval, 2 * (m_lastEvents - now));
     }
     return stopped;
 }
