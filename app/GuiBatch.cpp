@@ -1,11 +1,11 @@
 #include "app/GuiBatch.h"
 
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "app/Unit2Form.h"
 
 namespace ff::ui {
 
-void GuiBatchHost::message(const QString& text) { Dialogs::message(m_owner, text); }
+void GuiBatchHost::message(const QString& text) { dialogs::message(m_owner, text); }
 
 JobOutcome GuiBatchHost::runJob(const QString& sourcefile, const QString& targetfile)
 {

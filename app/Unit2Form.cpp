@@ -1,6 +1,6 @@
 #include "app/Unit2Form.h"
 
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -103,7 +103,7 @@ void TForm2::setPercent(const QString& text) { Label1->setText(text); }
 
 void TForm2::pump() { QCoreApplication::processEvents(); }
 
-void TForm2::showError(const QString& message) { Dialogs::message(this, message); }
+void TForm2::showError(const QString& message) { dialogs::message(this, message); }
 
 TFormErrorlog::TFormErrorlog(const QStringList& failures, QWidget* owner) : QDialog(owner)
 {

@@ -1,7 +1,7 @@
 #include "player/PlayerApp.h"
 
 #include "player/ClipboardGuard.h"
-#include "player/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "player/OwnPackage.h"
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
@@ -121,13 +121,14 @@ public:
     {
         if (!active())
             return;
-        m_script.onError = [this](const QString&, const QString& text) { append("error " + text); };
-        m_script.onPrint = [](QPrinter&) { return false; };
+        // Print dialogs are cancelled; shell opens are reported as done.
+        m_script.onRequest = [this](const dialogs::Request& r) {
+            if (r.kind == dialogs::Kind::Error || r.kind == dialogs::Kind::Message)
+                append("error " + r.text);
+            else if (r.kind == dialogs::Kind::ShellOpen)
+                append("open " + r.text);
+        };
         dialogs::setScript(&m_script);
-        SetAddressOpener([this](const QUrl& url) {
-            append("open " + url.toString(QUrl::FullyEncoded));
-            return true;
-        });
         if (!m_statePath.isEmpty())
             QFile::remove(m_statePath);
         // A run that never shows its pages still ends.
@@ -140,7 +141,6 @@ public:
     {
         if (active()) {
             dialogs::setScript(nullptr);
-            SetAddressOpener(nullptr);
         }
     }
     bool active() const { return !m_statePath.isEmpty() || !m_shotPath.isEmpty(); }

@@ -1,6 +1,6 @@
 #include "player/PlayerWindow.h"
 
-#include "player/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "player/PageRenderer.h"
 #include "player/PageView.h"
 #include "player/PrintCountStore.h"

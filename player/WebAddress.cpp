@@ -1,18 +1,11 @@
 #include "player/WebAddress.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Platform.h"
 
 #include <QRegularExpression>
 
 namespace ff::player {
-
-namespace {
-AddressOpener& opener()
-{
-    static AddressOpener o;
-    return o;
-}
-} // namespace
 
 std::optional<QUrl> SafeWebAddress(const QString& text)
 {
@@ -46,11 +39,7 @@ bool OpenWebAddress(const QString& text)
     const auto url = SafeWebAddress(text);
     if (!url)
         return false;
-    if (opener())
-        return opener()(*url);
-    return platform::shellOpen(url->toString(QUrl::FullyEncoded));
+    return dialogs::shellOpen(nullptr, url->toString(QUrl::FullyEncoded));
 }
-
-void SetAddressOpener(AddressOpener o) { opener() = std::move(o); }
 
 } // namespace ff::player

@@ -3,7 +3,6 @@
 // mail addresses; never as a program or a local file.
 #include <QString>
 #include <QUrl>
-#include <functional>
 #include <optional>
 
 namespace ff::player {
@@ -12,11 +11,8 @@ namespace ff::player {
 // https://. Anything else (file:, javascript:, a path, an empty text) is refused.
 std::optional<QUrl> SafeWebAddress(const QString& text);
 
-// Opens the address when it is safe; false when refused or the opener failed.
+// Opens the address through the shell when it is safe; false when refused or
+// nothing could handle it.
 bool OpenWebAddress(const QString& text);
-
-// Tests and scripted runs replace the desktop's opener (null: the desktop's).
-using AddressOpener = std::function<bool(const QUrl&)>;
-void SetAddressOpener(AddressOpener opener);
 
 } // namespace ff::player

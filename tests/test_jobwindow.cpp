@@ -1,5 +1,5 @@
 // The job window and the error log, driven for real through the Convert command.
-#include "app/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "app/GuiBatch.h"
 #include "app/Unit2Form.h"
 #include "resources/CarriedStub.h"
@@ -63,6 +63,7 @@ class TestJobWindow : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QWidget m_main;
+    dialogs::Script m_script;
     QString d(const QString& rel) const { return m_dir.path() + QLatin1Char('/') + rel; }
 
     void prepare(TestHost& h, const QString& name, int files, qsizetype size)
@@ -78,7 +79,7 @@ private slots:
     void initTestCase()
     {
         registerCarriedStub();
-        Dialogs::setScripted(true);
+        dialogs::setScript(&m_script);
     }
 
     void batchRunsOneWindowPerFile()
@@ -99,7 +100,7 @@ private slots:
             return seen.size() == 2;
         });
         QCOMPARE(ConvertBatch(h), BatchResult::Finished);
-        QCOMPARE(Dialogs::takeMessages(), QStringList{QStringLiteral("Convert finished!")});
+        QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Convert finished!")});
         QVERIFY(h.enabled);
         QVERIFY(QFileInfo(h.s.outputfolder + QStringLiteral("doc1.exe")).size() > 6 << 20);
         QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
@@ -122,7 +123,7 @@ private slots:
         });
         QCOMPARE(ConvertBatch(h), BatchResult::Cancelled);
         QCOMPARE(jobs, 2);
-        QVERIFY(Dialogs::takeMessages().isEmpty());
+        QVERIFY(m_script.takeMessages().isEmpty());
         QVERIFY(!h.enabled);
         QVERIFY(QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc1.exe")));
         QVERIFY(!QFileInfo::exists(h.s.outputfolder + QStringLiteral("doc2.exe")));
@@ -153,7 +154,7 @@ private slots:
             return true;
         });
         QCOMPARE(ConvertBatch(h), BatchResult::FinishedWithFailures);
-        const QStringList messages = Dialogs::takeMessages();
+        const QStringList messages = m_script.takeMessages();
         QCOMPARE(messages.size(), 1); // the job's error, shown once; no "Convert finished!"
         QVERIFY(messages.first().contains(QStringLiteral("extra.bin")));
         QCOMPARE(logText, (QStringList{QStringLiteral("Error log"), QStringLiteral("Following EXE have not been generated."),

@@ -2,6 +2,7 @@
 // print counts, page geometry, render cache, background rendering, and reading
 // the own package.
 #include "conversion/COMPRESSFUNCTION.h"
+#include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "player/OwnPackage.h"
 #include "player/PageLayout.h"
@@ -155,11 +156,14 @@ private slots:
         const auto url = SafeWebAddress(in);
         QCOMPARE(url ? url->toString(QUrl::FullyEncoded) : QString(), out);
 
-        QStringList opened;
-        SetAddressOpener([&](const QUrl& u) { opened << u.toString(); return true; });
+        dialogs::Script script;
+        dialogs::setScript(&script);
         QCOMPARE(OpenWebAddress(in), !out.isEmpty());
-        SetAddressOpener(nullptr);
+        dialogs::setScript(nullptr);
+        const auto opened = script.take(dialogs::Kind::ShellOpen);
         QCOMPARE(opened.size(), out.isEmpty() ? 0 : 1);
+        if (!opened.isEmpty())
+            QCOMPARE(opened.first().text, out);
     }
 
     void workFolderPrivateAndRemoved()

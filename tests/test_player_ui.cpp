@@ -2,7 +2,7 @@
 // outline and links, printing with its limit, buttons per option line,
 // clipboard guard, a long document.
 #include "player/ClipboardGuard.h"
-#include "player/Dialogs.h"
+#include "platform/Dialogs.h"
 #include "player/PageView.h"
 #include "player/PlayerWindow.h"
 #include "player/PrintCountStore.h"
@@ -28,6 +28,7 @@ class TestPlayerUi : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QStringList opened;
+    std::unique_ptr<dialogs::Script> m_script;
     std::unique_ptr<PrintCountStore> store;
 
     std::unique_ptr<PlayerWindow> open(const PlayerOptions& o, const testing::TestPdfLayout& layout = {})
@@ -51,9 +52,14 @@ private slots:
     {
         opened.clear();
         store = std::make_unique<PrintCountStore>(dir.filePath(QStringLiteral("counts-%1.ini").arg(QRandomGenerator::global()->generate())));
-        SetAddressOpener([this](const QUrl& u) { opened << u.toString(); return true; });
+        m_script = std::make_unique<dialogs::Script>();
+        m_script->onRequest = [this](const dialogs::Request& r) {
+            if (r.kind == dialogs::Kind::ShellOpen)
+                opened << r.text;
+        };
+        dialogs::setScript(m_script.get());
     }
-    void cleanup() { SetAddressOpener(nullptr); dialogs::setScript(nullptr); }
+    void cleanup() { dialogs::setScript(nullptr); }
 
     void zoomModes()
     {
