@@ -1,9 +1,9 @@
 #include "inputs/AdditionalFiles.h"
 
-#include "inputs/InputDialogs.h"
 #include "inputs/InputRules.h"
 #include "inputs/ListCaptions.h"
 #include "inputs/ListViewTools.h"
+#include "platform/Dialogs.h"
 #include "platform/Platform.h"
 
 #include <QAbstractButton>
@@ -46,7 +46,7 @@ bool AdditionalFilesController::addFile(const QString& path)
 
 void AdditionalFilesController::Button30Click()
 {
-    const QString file = dlg::openFile(m_owner, QString());
+    const QString file = dialogs::openFile(m_owner, QString(), QString());
     if (file.isEmpty())
         return;
     addFile(file);

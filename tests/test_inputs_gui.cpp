@@ -2,8 +2,8 @@
 #include "inputs/AdditionalFiles.h"
 #include "inputs/FontList.h"
 #include "inputs/Form8Unit1.h"
-#include "inputs/InputDialogs.h"
 #include "inputs/SourceList.h"
+#include "platform/Dialogs.h"
 #include "tests/support/TestFiles.h"
 
 #include <QLineEdit>
@@ -124,18 +124,41 @@ void Drop(QTreeWidget* list, const QStringList& paths)
 class TestInputsGui : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
-    dlg::Script script;
+    std::unique_ptr<ff::dialogs::Script> script;
     QString at(const QString& rel) { return tmp.filePath(rel); }
     QString file(const QString& rel, const QByteArray& bytes = "%PDF-1.4\n") { return fftest::writeFile(at(rel), bytes); }
+
+    // The next answers of the file and folder dialogs; with none left, the
+    // dialog is cancelled.
+    void answerFiles(const QList<QStringList>& answers)
+    {
+        for (const QStringList& a : answers)
+            script->nextFiles(a);
+    }
+    void answerFolders(const QStringList& answers)
+    {
+        for (const QString& a : answers)
+            script->nextFolder(a);
+    }
+    QStringList asked(ff::dialogs::Kind kind)
+    {
+        QStringList texts;
+        for (const ff::dialogs::Request& r : script->requests)
+            if (r.kind == kind)
+                texts << r.text;
+        return texts;
+    }
+    QStringList prompts() { return asked(ff::dialogs::Kind::Folder); }
+    QStringList filters() { return asked(ff::dialogs::Kind::OpenFiles); }
 
 private slots:
     void init()
     {
-        script = {};
-        dlg::setScript(&script);
+        script = std::make_unique<ff::dialogs::Script>();
+        ff::dialogs::setScript(script.get());
         TForm8::setEventInterval(std::chrono::microseconds(0));
     }
-    void cleanup() { dlg::setScript(nullptr); }
+    void cleanup() { ff::dialogs::setScript(nullptr); }
 
     // ---- Source list ------------------------------------------------------------
 
@@ -146,10 +169,10 @@ private slots:
         const QString a = file("add/a.pdf"), b = file("add/b.pdf");
         QString upper = a;
         upper.replace("add/a.pdf", "ADD/a.pdf");
-        script.files = {{a, b, a}, {upper}, {a, b}};
+        answerFiles({{a, b, a}, {upper}, {a, b}});
         w.click("bitb1");
         QCOMPARE(Captions(list), (QStringList{a, b}));
-        QCOMPARE(script.filters, QStringList{"PDF Files|*.pdf"});
+        QCOMPARE(filters(), QStringList{"PDF Files|*.pdf"});
         w.click("bitb1");
         QCOMPARE(Captions(list), (QStringList{a, b, upper}));
         // Everything already listed: the last item is still selected.
@@ -187,11 +210,11 @@ private slots:
         Window w;
         QTreeWidget* list = w.list("ListView1");
         const QString before = file("before.pdf");
-        script.files = {{before}};
+        answerFiles({{before}});
         w.click("bitb1");
-        script.folders = {folder + "/"};
+        answerFolders({folder + "/"});
         w.click("bitb2");
-        QCOMPARE(script.prompts, QStringList{"Please select PDF file folder"});
+        QCOMPARE(prompts(), QStringList{"Please select PDF file folder"});
         QStringList got = Captions(list).mid(1);
         got.sort();
         QStringList want;
@@ -203,7 +226,7 @@ private slots:
         // selection stays where it was.
         QCOMPARE(Selected(list), list->topLevelItemCount() - 1);
         // A second time adds nothing.
-        script.folders = {folder};
+        answerFolders({folder});
         w.click("bitb2");
         QCOMPARE(list->topLevelItemCount(), 1 + listed.size());
     }
@@ -212,7 +235,7 @@ private slots:
     {
         Window w;
         fftest::writeFile(at("x~$y/a.pdf"));
-        script.folders = {at("x~$y")};
+        answerFolders({at("x~$y")});
         w.click("bitb2");
         QCOMPARE(w.list("ListView1")->topLevelItemCount(), 0);
     }
@@ -231,7 +254,7 @@ private slots:
 
         Window w;
         QTreeWidget* list = w.list("ListView1");
-        script.folders = {top + "/"};
+        answerFolders({top + "/"});
         w.click("BitBtn9");
         QStringList got = Captions(list);
         got.sort();
@@ -243,7 +266,7 @@ private slots:
         QCOMPARE(Selected(list), list->topLevelItemCount() - 1);
         QVERIFY(w.ctl("bitb3")->isEnabled());
         // Scanning again finds every file listed.
-        script.folders = {top};
+        answerFolders({top});
         w.click("BitBtn9");
         QCOMPARE(list->topLevelItemCount(), pdfs.size());
         // Cancelled folder chooser: no window.
@@ -282,7 +305,7 @@ private slots:
             else
                 QTest::mouseClick(form->Button1, Qt::LeftButton);
         });
-        script.folders = {top};
+        answerFolders({top});
         w.click("BitBtn9");
         QCOMPARE(list->topLevelItemCount(), 3);
         QVERIFY(shown.startsWith(top + "/d"));
@@ -310,7 +333,7 @@ private slots:
         QStringList files;
         for (int i = 0; i < count; ++i)
             files << file(QString("rm/%1.pdf").arg(i));
-        script.files = {files};
+        answerFiles({files});
         w.click("bitb1");
         SelectIndexForTest(list, selected);
         w.click("bitb3");
@@ -327,7 +350,7 @@ private slots:
         QTreeWidget* list = w.list("ListView1");
         QVERIFY(!w.ctl("bitb3")->isEnabled());
         QVERIFY(!w.ctl("bitb4")->isEnabled());
-        script.files = {{file("all/a.pdf"), file("all/b.pdf")}};
+        answerFiles({{file("all/a.pdf"), file("all/b.pdf")}});
         w.click("bitb1");
         list->clearSelection();
         QVERIFY(!w.ctl("bitb3")->isEnabled()); // follows the selection
@@ -337,7 +360,7 @@ private slots:
         QVERIFY(!w.ctl("bitb3")->isEnabled());
         QVERIFY(!w.ctl("bitb4")->isEnabled());
         // The duplicate test forgets what was removed.
-        script.files = {{at("all/a.pdf")}};
+        answerFiles({{at("all/a.pdf")}});
         w.click("bitb1");
         QCOMPARE(list->topLevelItemCount(), 1);
     }
@@ -346,7 +369,7 @@ private slots:
     {
         Window w;
         QTreeWidget* list = w.list("ListView1");
-        script.files = {{file("del/a.pdf"), file("del/b.pdf")}};
+        answerFiles({{file("del/a.pdf"), file("del/b.pdf")}});
         w.click("bitb1");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
@@ -385,9 +408,9 @@ private slots:
         QFETCH(QString, text);
         Window w;
         auto* edit = w.ctl<QLineEdit>("Edit2");
-        script.folders = {chosen};
+        answerFolders({chosen});
         QTest::mouseClick(w.ctl<QAbstractButton>("SpeedButton2"), Qt::LeftButton);
-        QCOMPARE(script.prompts, QStringList{"Please select EXE output folder"});
+        QCOMPARE(prompts(), QStringList{"Please select EXE output folder"});
         QCOMPARE(edit->text(), text);
         // Cancelled: the text stays.
         QTest::mouseClick(w.ctl<QAbstractButton>("SpeedButton2"), Qt::LeftButton);
@@ -405,9 +428,9 @@ private slots:
         QTreeWidget* list = w.list("ListViewfont");
         QVERIFY(w.ctl("Button9")->isEnabled()); // both start enabled
         QVERIFY(w.ctl("Button12")->isEnabled());
-        script.folders = {folder};
+        answerFolders({folder});
         w.click("Button17");
-        QCOMPARE(script.prompts, QStringList{"Please select font files folder"});
+        QCOMPARE(prompts(), QStringList{"Please select font files folder"});
         QStringList got = Captions(list);
         got.sort();
         QCOMPARE(got, (QStringList{folder + "/a.ttf", folder + "/b.OTF", folder + "/c.ttc"}));
@@ -425,11 +448,11 @@ private slots:
         QVERIFY(!w.ctl("Button12")->isEnabled());
 
         const QString a = file("f1/Sans.ttf"), b = file("f2/Sans.ttf");
-        script.files = {{a}, {a}, {b}};
+        answerFiles({{a}, {a}, {b}});
         w.click("Button5");
         w.click("Button5");
         w.click("Button5");
-        QCOMPARE(script.filters.value(0), QString("Font files|*.otf;*.ttf;*.ttc"));
+        QCOMPARE(filters().value(0), QString("Font files|*.otf;*.ttf;*.ttc"));
         QCOMPARE(Captions(list), (QStringList{a, b})); // same name, other folder: both
         QCOMPARE(Selected(list), 1);
         QVERIFY(w.ctl("Button9")->isEnabled());
@@ -478,9 +501,9 @@ private slots:
         }
         Window w;
         QTreeWidget* list = w.list("ListView2");
-        script.files = {{path}};
+        answerFiles({{path}});
         w.click("Button30");
-        QCOMPARE(script.filters, QStringList{QString()});
+        QCOMPARE(filters(), QStringList{QString()});
         QCOMPARE(list->topLevelItemCount(), 1);
         QTreeWidgetItem* item = list->topLevelItem(0);
         QCOMPARE(item->text(0), QFileInfo(path).fileName());
@@ -495,7 +518,7 @@ private slots:
         QTreeWidget* list = w.list("ListView2");
         const QString first = file("c/a/intro.mp3"), second = file("c/b/intro.mp3"), other = file("c/b/outro.mp3");
         QCOMPARE(w.ctl("Button31")->isEnabled(), false);
-        script.files = {{first}, {second}, {at("c/none.mp3")}};
+        answerFiles({{first}, {second}, {at("c/none.mp3")}});
         w.click("Button30");
         w.click("Button30");
         w.click("Button30"); // no such file
@@ -509,7 +532,7 @@ private slots:
         QVERIFY(w.listviewstring2.isEmpty());
         QVERIFY(!w.ctl("Button31")->isEnabled());
         QVERIFY(!w.ctl("Button29")->isEnabled());
-        script.files = {{second}, {other}};
+        answerFiles({{second}, {other}});
         w.click("Button30");
         w.click("Button30");
         QCOMPARE(Captions(list, 1), (QStringList{second, other}));
@@ -520,7 +543,7 @@ private slots:
         QVERIFY(w.listviewstring2.isEmpty());
         QVERIFY(!w.ctl("Button31")->isEnabled());
         QVERIFY(!w.ctl("Button29")->isEnabled());
-        script.files = {{first}};
+        answerFiles({{first}});
         w.click("Button30");
         QCOMPARE(Captions(list, 1), QStringList{first});
     }
@@ -542,7 +565,7 @@ private slots:
         QStringList files;
         for (int i = 0; i < 3; ++i)
             files << file(QString("r/%1.wav").arg(i));
-        script.files = {{files[0]}, {files[1]}, {files[2]}};
+        answerFiles({{files[0]}, {files[1]}, {files[2]}});
         for (int i = 0; i < 3; ++i)
             w.click("Button30");
         SelectIndexForTest(list, selected);
