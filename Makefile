@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PKGS  := cmake g++ make pkg-config qt6-base-dev libpoppler-qt6-dev zlib1g-dev \
          nlohmann-json3-dev clang libclang-rt-14-dev xvfb xauth \
-         binutils-mingw-w64-x86-64 icoutils
+         binutils-mingw-w64-x86-64 icoutils fonts-dejavu-core fonts-liberation2
 FUZZERS := fuzz_package_reader fuzz_font_descriptor fuzz_defaults_json fuzz_icon_file fuzz_pe_resources fuzz_player_options
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # ccache, where the machine has it, keeps rebuilds of unchanged sources cheap.
@@ -44,9 +44,11 @@ bench: build
 	./$(BUILD)/bench/bench_job
 	./$(BUILD)/bench/bench_player
 
-# Pictures of the player window at its three initial views, under Xvfb.
+# Pictures of the player window at its three initial views, and of the
+# converter's six pages and About box, under Xvfb.
 screenshots: build
 	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/player_screenshots docs
+	xvfb-run -a -s "-screen 0 1600x1000x24" ./$(BUILD)/bench/app_screenshots docs
 
 format:
 	find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | xargs clang-format -i

@@ -4,6 +4,7 @@
 #include "resources/CarriedStub.h"
 #include "settings/DefaultsStore.h"
 #include "util/Maker.h"
+#include "util/Version.h"
 #include "util/UnitCommentfunctions.h"
 
 #include <QCommandLineParser>
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("folioforge-convert"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(ff::maker::kVersion));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ff::version::kText));
 
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(

@@ -1,17 +1,14 @@
+#include "app/MainFormUnit.h"
 #include "resources/CarriedStub.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zelmora Folioforge Pro"));
+    ff::ui::InitApplication(app);
     ff::registerCarriedStub();
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("TFormMain"));
-    w.setWindowTitle(QStringLiteral("Zelmora Folioforge Pro"));
-    w.resize(800, 560);
+    ff::ui::TFormMain w;
     w.show();
     return app.exec();
 }

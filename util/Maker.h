@@ -7,6 +7,5 @@ inline constexpr char kProductName[] = "Zelmora Folioforge Pro";
 inline constexpr char kWebsite[] = "https://www.zelmora.example";
 inline constexpr char kSupportAddress[] = "support@zelmora.example";
 inline constexpr char kCopyright[] = "Copyright (C) 2026 Zelmora";
-inline constexpr char kVersion[] = "1.0.0";
 
 } // namespace ff::maker
