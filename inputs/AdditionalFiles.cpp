@@ -12,6 +12,14 @@
 
 namespace ff::inputs {
 
+QTreeWidgetItem* MakeAdditionalFileItem(const QString& path)
+{
+    const int64_t bytes = platform::findEntrySize(path).value_or(-1);
+    auto* item = new QTreeWidgetItem(QStringList{FileNameOf(path), path, QString::number(SizeKB(bytes))});
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
 AdditionalFilesController::AdditionalFilesController(const AdditionalFileControls& controls,
                                                      QStringList& listviewstring2, QWidget* owner)
     : QObject(controls.ListView2), c(controls), m_names(listviewstring2), m_owner(owner)
@@ -37,16 +45,13 @@ bool AdditionalFilesController::addFile(const QString& path)
     if (ListViewHasCaption(c.ListView2, name))
         return false;
     m_names << name;
-    const int64_t bytes = platform::findEntrySize(path).value_or(-1);
-    auto* item = new QTreeWidgetItem(QStringList{name, path, QString::number(SizeKB(bytes))});
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    c.ListView2->addTopLevelItem(item);
+    c.ListView2->addTopLevelItem(MakeAdditionalFileItem(path));
     return true;
 }
 
 void AdditionalFilesController::Button30Click()
 {
-    const QString file = dialogs::openFile(m_owner, QString(), QString());
+    const QString file = dialogs::openFile(m_owner->window(), QString(), QString());
     if (file.isEmpty())
         return;
     addFile(file);

@@ -55,7 +55,7 @@ void FontListController::UpdateFontButtons()
 
 void FontListController::Button5Click()
 {
-    const QString file = dialogs::openFile(m_owner, QString(), QString::fromLatin1(kFontFilter));
+    const QString file = dialogs::openFile(m_owner->window(), QString(), QString::fromLatin1(kFontFilter));
     if (file.isEmpty())
         return;
     if (!ListViewHasCaption(c.ListViewfont, file))
@@ -75,7 +75,7 @@ bool FontListController::addFolderLevel(const QString& folder)
 
 void FontListController::Button17Click()
 {
-    const QString folder = dialogs::selectFolder(m_owner, QString::fromLatin1(kFontFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kFontFolderPrompt));
     if (folder.isEmpty())
         return;
     if (addFolderLevel(folder))

@@ -55,7 +55,7 @@ void SourceListController::UpdateSourceButtons()
 
 void SourceListController::bitb1Click()
 {
-    const QStringList files = dialogs::openFiles(m_owner, QString(), QString::fromLatin1(kPdfFilter));
+    const QStringList files = dialogs::openFiles(m_owner->window(), QString(), QString::fromLatin1(kPdfFilter));
     if (files.isEmpty())
         return;
     for (const QString& file : files)
@@ -77,7 +77,7 @@ bool SourceListController::addFolderLevel(const QString& folder)
 
 void SourceListController::bitb2Click()
 {
-    const QString folder = dialogs::selectFolder(m_owner, QString::fromLatin1(kPdfFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kPdfFolderPrompt));
     if (folder.isEmpty())
         return;
     if (addFolderLevel(folder))
@@ -87,10 +87,10 @@ void SourceListController::bitb2Click()
 
 void SourceListController::BitBtn9Click()
 {
-    const QString folder = dialogs::selectFolder(m_owner, QString::fromLatin1(kPdfFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kPdfFolderPrompt));
     if (folder.isEmpty())
         return;
-    TForm8 form(m_owner);
+    TForm8 form(m_owner->window());
     form.listview1 = c.ListView1;
     form.sdirr = FolderForListing(StripTrailingDelimiters(folder));
     form.Memo1->clear();
@@ -118,7 +118,7 @@ void SourceListController::bitb4Click()
 
 void SourceListController::SpeedButton2Click()
 {
-    const QString folder = dialogs::selectFolder(m_owner, QString::fromLatin1(kOutputFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kOutputFolderPrompt));
     if (folder.isEmpty())
         return;
     c.Edit2->setText(OutputFolderText(folder));

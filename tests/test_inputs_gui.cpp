@@ -1,18 +1,17 @@
 // The source, font and additional-file lists driven through their controls.
-#include "inputs/AdditionalFiles.h"
-#include "inputs/FontList.h"
+#include "app/MainFormUnit.h"
 #include "inputs/Form8Unit1.h"
-#include "inputs/SourceList.h"
 #include "platform/Dialogs.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <unistd.h>
@@ -21,72 +20,59 @@ using namespace ff::inputs;
 
 namespace {
 
-// The controls of the "conversion" and "Embedded fonts" pages under their
-// names, with the lists' behaviour attached.
+// The main window, over a defaults folder of its own, with its controls found
+// by name.
 class Window {
 public:
-    Window()
+    explicit Window(const QString& home)
     {
-        auto* layout = new QVBoxLayout(&root);
-        auto list = [&](const char* name, const QStringList& columns) {
-            auto* l = new QTreeWidget(&root);
-            l->setObjectName(name);
-            l->setHeaderLabels(columns);
-            l->setRootIsDecorated(false);
-            l->setSelectionMode(QAbstractItemView::SingleSelection);
-            l->setSelectionBehavior(QAbstractItemView::SelectRows);
-            layout->addWidget(l);
-            return l;
-        };
-        auto button = [&](const char* name, bool enabled = true) {
-            auto* b = new QPushButton(name, &root);
-            b->setObjectName(name);
-            b->setEnabled(enabled);
-            layout->addWidget(b);
-            return b;
-        };
-        SourceListControls s;
-        s.ListView1 = list("ListView1", {"File list"});
-        s.bitb1 = button("bitb1");
-        s.bitb2 = button("bitb2");
-        s.BitBtn9 = button("BitBtn9");
-        s.bitb3 = button("bitb3", false);
-        s.bitb4 = button("bitb4", false);
-        s.Edit2 = new QLineEdit("Please click right button to select the output exe folder->", &root);
-        s.Edit2->setObjectName("Edit2");
-        s.SpeedButton2 = button("SpeedButton2");
-        new SourceListController(s, &root);
-
-        FontListControls f;
-        f.ListViewfont = list("ListViewfont", {"Font file"});
-        f.Button5 = button("Button5");
-        f.Button17 = button("Button17");
-        f.Button9 = button("Button9");
-        f.Button12 = button("Button12");
-        new FontListController(f, &root);
-
-        AdditionalFileControls a;
-        a.ListView2 = list("ListView2", {"Name", "Full Name", "Size(KB)"});
-        a.Button30 = button("Button30");
-        a.Button29 = button("Button29", false);
-        a.Button31 = button("Button31", false);
-        new AdditionalFilesController(a, listviewstring2, &root);
-        root.show();
+        QDir().mkpath(home);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        w = std::make_unique<ff::ui::TFormMain>();
+        w->show();
     }
 
     template <class T = QWidget>
     T* ctl(const char* name)
     {
-        T* w = root.findChild<T*>(name);
-        if (!w)
+        T* c = w->findChild<T*>(name);
+        if (!c)
             qFatal("no control %s", name);
-        return w;
+        return c;
     }
-    QTreeWidget* list(const char* name) { return ctl<QTreeWidget>(name); }
-    void click(const char* name) { QTest::mouseClick(ctl<QPushButton>(name), Qt::LeftButton); }
+    QTreeWidget* list(const char* name)
+    {
+        QTreeWidget* l = ctl<QTreeWidget>(name);
+        showPageOf(l);
+        return l;
+    }
+    void click(const char* name)
+    {
+        auto* b = ctl<QAbstractButton>(name);
+        showPageOf(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The font list shows while "Add embedded fonts" is ticked.
+    void showFontList()
+    {
+        auto* box = ctl<QCheckBox>("CheckBox32");
+        showPageOf(box);
+        if (!box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton);
+    }
 
-    QWidget root;
-    QStringList listviewstring2;
+    std::unique_ptr<ff::ui::TFormMain> w;
+    QStringList& listviewstring2() { return w->listviewstring2; }
+
+private:
+    void showPageOf(QWidget* control)
+    {
+        for (QWidget* p = control; p; p = p->parentWidget())
+            if (p->parentWidget() && p->parentWidget()->parentWidget() == w->PageControl1) {
+                w->PageControl1->setCurrentWidget(p);
+                break;
+            }
+    }
 };
 
 QStringList Captions(QTreeWidget* list, int column = 0)
@@ -125,7 +111,9 @@ class TestInputsGui : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
     std::unique_ptr<ff::dialogs::Script> script;
+    int windows = 0;
     QString at(const QString& rel) { return tmp.filePath(rel); }
+    QString home() { return at(QString("home%1").arg(++windows)); }
     QString file(const QString& rel, const QByteArray& bytes = "%PDF-1.4\n") { return fftest::writeFile(at(rel), bytes); }
 
     // The next answers of the file and folder dialogs; with none left, the
@@ -164,7 +152,7 @@ private slots:
 
     void addFilesDuplicates()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         const QString a = file("add/a.pdf"), b = file("add/b.pdf");
         QString upper = a;
@@ -207,7 +195,7 @@ private slots:
             fftest::writeFile(folder + "/" + f);
         QDir().mkpath(folder);
 
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         const QString before = file("before.pdf");
         answerFiles({{before}});
@@ -233,7 +221,7 @@ private slots:
 
     void folderInLockFolder()
     {
-        Window w;
+        Window w(home());
         fftest::writeFile(at("x~$y/a.pdf"));
         answerFolders({at("x~$y")});
         w.click("bitb2");
@@ -252,7 +240,7 @@ private slots:
         QVERIFY(QFile::link(top, top + "/sub/deeper/loop"));
         QVERIFY(QFile::link(top + "/sub", top + "/again"));
 
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         answerFolders({top + "/"});
         w.click("BitBtn9");
@@ -286,7 +274,7 @@ private slots:
         const QString top = at("many");
         for (int i = 0; i < 20; ++i)
             fftest::writeFile(QString("%1/d%2/f%2.pdf").arg(top).arg(i));
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         // Stop once the third file shows up in the list.
         QPointer<TForm8> form;
@@ -328,7 +316,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, selected);
         QFETCH(int, after);
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         QStringList files;
         for (int i = 0; i < count; ++i)
@@ -346,7 +334,7 @@ private slots:
 
     void removeAllAndButtons()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         QVERIFY(!w.ctl("bitb3")->isEnabled());
         QVERIFY(!w.ctl("bitb4")->isEnabled());
@@ -367,7 +355,7 @@ private slots:
 
     void deleteKey()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         answerFiles({{file("del/a.pdf"), file("del/b.pdf")}});
         w.click("bitb1");
@@ -382,7 +370,7 @@ private slots:
 
     void dropOnSourceList()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         const QString a = file("drop/a.pdf"), txt = file("drop/notes.txt");
         file("drop/folder/b.PDF");
@@ -406,7 +394,7 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, text);
-        Window w;
+        Window w(home());
         auto* edit = w.ctl<QLineEdit>("Edit2");
         answerFolders({chosen});
         QTest::mouseClick(w.ctl<QAbstractButton>("SpeedButton2"), Qt::LeftButton);
@@ -417,6 +405,41 @@ private slots:
         QCOMPARE(edit->text(), text);
     }
 
+    void openOutputFolder()
+    {
+        Window w(home());
+        const QString out = at("out");
+        QDir().mkpath(out);
+        answerFolders({out});
+        w.click("SpeedButton2");
+        QCOMPARE(w.ctl<QLineEdit>("Edit2")->text(), out + "/");
+        w.ctl("Button6")->setEnabled(true); // as after a batch
+        w.click("Button6");
+        QCOMPARE(asked(ff::dialogs::Kind::ShellOpen), QStringList{out + "/"});
+        // Removed since it was chosen: nothing happens.
+        QVERIFY(QDir(out).removeRecursively());
+        w.click("Button6");
+        QCOMPARE(asked(ff::dialogs::Kind::ShellOpen).size(), 1);
+    }
+
+    // Lists filled by a load keep the duplicate tests and the name list right.
+    void listsFilledByLoad()
+    {
+        Window w(home());
+        const QString a = file("load/a.pdf"), song = file("load/song.ogg", QByteArray(1536, 'x'));
+        ff::ConversionSettings s = w.w->settings();
+        s.sourcefiles = {a};
+        s.additionalfiles = {song};
+        w.w->applySettings(s);
+        QCOMPARE(w.list("ListView2")->topLevelItem(0)->text(2), QString("2"));
+        answerFiles({{a}, {file("load/other/song.ogg")}});
+        w.click("bitb1");
+        w.click("Button30");
+        QCOMPARE(Captions(w.list("ListView1")), QStringList{a});
+        QCOMPARE(Captions(w.list("ListView2"), 1), QStringList{song});
+        QCOMPARE(w.listviewstring2(), QStringList{"song.ogg"});
+    }
+
     // ---- Font list ----------------------------------------------------------------
 
     void fontFolder()
@@ -424,7 +447,8 @@ private slots:
         const QString folder = at("fonts");
         for (const char* n : {"a.ttf", "b.OTF", "c.ttc", "d.pdf", "~$e.ttf"})
             file(QString("fonts/") + n);
-        Window w;
+        Window w(home());
+        w.showFontList();
         QTreeWidget* list = w.list("ListViewfont");
         QVERIFY(w.ctl("Button9")->isEnabled()); // both start enabled
         QVERIFY(w.ctl("Button12")->isEnabled());
@@ -439,7 +463,8 @@ private slots:
 
     void fontButtonsAndDuplicates()
     {
-        Window w;
+        Window w(home());
+        w.showFontList();
         QTreeWidget* list = w.list("ListViewfont");
         // "Remove" with nothing selected changes nothing and disables both.
         w.click("Button9");
@@ -467,7 +492,8 @@ private slots:
 
     void dropOnFontList()
     {
-        Window w;
+        Window w(home());
+        w.showFontList();
         QTreeWidget* list = w.list("ListViewfont");
         const QString ttf = file("fdrop/x.ttf"), pdf = file("fdrop/y.pdf");
         file("fdrop/dir/z.otf");
@@ -499,7 +525,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(bytes));
         }
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         answerFiles({{path}});
         w.click("Button30");
@@ -514,7 +540,7 @@ private slots:
 
     void additionalSameName()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         const QString first = file("c/a/intro.mp3"), second = file("c/b/intro.mp3"), other = file("c/b/outro.mp3");
         QCOMPARE(w.ctl("Button31")->isEnabled(), false);
@@ -523,24 +549,24 @@ private slots:
         w.click("Button30");
         w.click("Button30"); // no such file
         QCOMPARE(Captions(list, 1), QStringList{first});
-        QCOMPARE(w.listviewstring2, QStringList{"intro.mp3"});
+        QCOMPARE(w.listviewstring2(), QStringList{"intro.mp3"});
         QVERIFY(w.ctl("Button31")->isEnabled());
         QVERIFY(w.ctl("Button29")->isEnabled());
         // After removing the first, the second can be added.
         w.click("Button29");
         QCOMPARE(list->topLevelItemCount(), 0);
-        QVERIFY(w.listviewstring2.isEmpty());
+        QVERIFY(w.listviewstring2().isEmpty());
         QVERIFY(!w.ctl("Button31")->isEnabled());
         QVERIFY(!w.ctl("Button29")->isEnabled());
         answerFiles({{second}, {other}});
         w.click("Button30");
         w.click("Button30");
         QCOMPARE(Captions(list, 1), (QStringList{second, other}));
-        QCOMPARE(w.listviewstring2, (QStringList{"intro.mp3", "outro.mp3"}));
+        QCOMPARE(w.listviewstring2(), (QStringList{"intro.mp3", "outro.mp3"}));
         // After "Remove all", any name again.
         w.click("Button31");
         QCOMPARE(list->topLevelItemCount(), 0);
-        QVERIFY(w.listviewstring2.isEmpty());
+        QVERIFY(w.listviewstring2().isEmpty());
         QVERIFY(!w.ctl("Button31")->isEnabled());
         QVERIFY(!w.ctl("Button29")->isEnabled());
         answerFiles({{first}});
@@ -560,7 +586,7 @@ private slots:
     {
         QFETCH(int, selected);
         QFETCH(int, after);
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         QStringList files;
         for (int i = 0; i < 3; ++i)
@@ -572,7 +598,7 @@ private slots:
         w.click("Button29");
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(Selected(list), after);
-        QCOMPARE(w.listviewstring2, Captions(list));
+        QCOMPARE(w.listviewstring2(), Captions(list));
         QVERIFY(w.ctl("Button31")->isEnabled());
         QVERIFY(w.ctl("Button29")->isEnabled());
         // Nothing selected: "Remove" does nothing.
@@ -584,12 +610,12 @@ private slots:
 
     void dropOnAdditionalList()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         const QString a = file("adrop/song.ogg"), b = file("adrop/x/song.ogg"), c = file("adrop/clip.webm");
         Drop(list, {a, b, at("adrop/x"), c});
         QCOMPARE(Captions(list, 1), (QStringList{a, c}));
-        QCOMPARE(w.listviewstring2, (QStringList{"song.ogg", "clip.webm"}));
+        QCOMPARE(w.listviewstring2(), (QStringList{"song.ogg", "clip.webm"}));
         QCOMPARE(Selected(list), 1);
         QVERIFY(w.ctl("Button31")->isEnabled());
     }
