@@ -43,6 +43,7 @@ bench: build
 	./$(BUILD)/bench/bench_container
 	./$(BUILD)/bench/bench_job
 	./$(BUILD)/bench/bench_player
+	./$(BUILD)/bench/bench_inputs_scan
 
 # Pictures of the player window at its three initial views, and of the
 # converter's six pages and About box, under Xvfb.

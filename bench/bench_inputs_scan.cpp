@@ -1,13 +1,14 @@
 // Scans a folder tree of 50,000 entries holding 10,000 PDF files into the source
 // list through the folder-scan window, and compares the time with
 // `find DIR -iname '*.pdf'` over the same tree in the same run.
+#include "app/ConversionPage.h"
+#include "app/MainFormUnit.h"
 #include "inputs/Form8Unit1.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -67,40 +68,24 @@ double findSeconds(const QString& root)
     return t.nsecsElapsed() / 1e9;
 }
 
-// The source list as the main window sets it up.
-QTreeWidget* makeList()
-{
-    auto* list = new QTreeWidget;
-    list->setObjectName("ListView1");
-    list->setHeaderLabels({"File list"});
-    list->setRootIsDecorated(false);
-    list->setItemsExpandable(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->header()->setSectionResizeMode(QHeaderView::Fixed);
-    list->setColumnWidth(0, 420);
-    list->resize(440, 300);
-    list->show();
-    return list;
-}
-
+// The tree scanned into the main window's source list, from the first tick of
+// the folder-scan window to its close.
 double scanSeconds(const QString& root, int& listed)
 {
-    QTreeWidget* list = makeList();
-    auto* form = new ff::inputs::TForm8(nullptr);
-    form->listview1 = list;
-    form->sdirr = root;
-    form->show();
+    ff::ui::TFormMain window;
+    window.show();
+    QTreeWidget* list = window.TabSheet1->ListView1;
+    ff::inputs::TForm8 form(&window);
+    form.listview1 = list;
+    form.sdirr = root;
+    form.show();
     QApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    form->Timer1Timer(); // the first tick runs the whole scan
+    form.Timer1Timer(); // the first tick runs the whole scan
     QApplication::processEvents();
     const double s = t.nsecsElapsed() / 1e9;
     listed = list->topLevelItemCount();
-    delete form;
-    delete list;
     return s;
 }
 
@@ -115,6 +100,9 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The main window reads its defaults from a folder of its own.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     // A tree made by an earlier run may be named (kept with FF_KEEP_TREE=1).
     QTemporaryDir dir;
     QString root = dir.filePath("tree");

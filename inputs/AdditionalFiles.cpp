@@ -29,6 +29,8 @@ AdditionalFilesController::AdditionalFilesController(const AdditionalFileControl
     connect(c.Button31, &QAbstractButton::clicked, this, &AdditionalFilesController::Button31Click);
     connect(c.ListView2, &QTreeWidget::itemSelectionChanged, this, &AdditionalFilesController::ListView2SelectItem);
 
+    DetachOnTeardown(this, c.ListView2, {c.Button30, c.Button29, c.Button31});
+
     new ListDropAndDelete(
         c.ListView2, [this](const QStringList& paths) { addDropped(paths); },
         [this] { Button29Click(); });

@@ -38,6 +38,8 @@ FontListController::FontListController(const FontListControls& controls, QWidget
             UpdateFontButtons();
     });
 
+    DetachOnTeardown(this, c.ListViewfont, {c.Button5, c.Button17, c.Button9, c.Button12});
+
     new ListDropAndDelete(
         c.ListViewfont, [this](const QStringList& paths) { addDropped(paths); },
         [this] {

@@ -38,6 +38,8 @@ SourceListController::SourceListController(const SourceListControls& controls, Q
     connect(model, &QAbstractItemModel::rowsRemoved, this, &SourceListController::UpdateSourceButtons);
     connect(model, &QAbstractItemModel::modelReset, this, &SourceListController::UpdateSourceButtons);
 
+    DetachOnTeardown(this, c.ListView1, {c.bitb1, c.bitb2, c.BitBtn9, c.bitb3, c.bitb4, c.Edit2, c.SpeedButton2});
+
     new ListDropAndDelete(
         c.ListView1, [this](const QStringList& paths) { addDropped(paths); },
         [this] {
