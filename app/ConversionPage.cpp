@@ -30,8 +30,11 @@ ConversionPage::ConversionPage(QStringList& names, QWidget* parent) : OptionPage
 
     // Source list with its buttons on the right.
     ListView1 = MakeListView(QStringLiteral("ListView1"), {QStringLiteral("File list")}, this);
+    // The one column keeps its width of 420 whatever the list's size.
+    ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->header()->setMinimumSectionSize(420);
+    ListView1->header()->setMaximumSectionSize(420);
     ListView1->setColumnWidth(0, 420);
     bitb1 = button(QStringLiteral("bitb1"), QStringLiteral("Add files"));
     bitb2 = button(QStringLiteral("bitb2"), QStringLiteral("Add Folder"));

@@ -81,10 +81,15 @@ void typeInto(QWidget* w, const QString& text)
     QTest::keyClicks(w, text);
 }
 
+QTabWidget* tabs(QWidget* w) { return find<QTabWidget>(w, "PageControl1"); }
+
 // Chooses an item of a menu of the main window with the mouse.
-void chooseMenu(TFormMain& w, QMenu* menu, QAction* item)
+void chooseMenu(QWidget* w, const char* menuName, const char* itemName)
 {
-    QMenuBar* bar = w.menuBar();
+    auto* bar = find<QMenuBar>(w, "MainMenu1");
+    auto* menu = find<QMenu>(w, menuName);
+    auto* item = w->findChild<QAction*>(QLatin1String(itemName));
+    QVERIFY2(item, itemName);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QTRY_VERIFY(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
@@ -189,9 +194,12 @@ private slots:
         QCOMPARE(w.centralWidget()->size(), QSize(600, 515));
         QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(w.font().pixelSize(), 11);
-        QVERIFY(!w.windowIcon().isNull());
-        QCOMPARE(w.PageControl1->currentIndex(), 0);
-        QCOMPARE(w.PageControl1->count(), 6);
+        // The program's own icon, not the player's default one.
+        const QIcon player(QStringLiteral(FF_SOURCE_DIR) + QStringLiteral("/resources/player.ico"));
+        QVERIFY(!w.windowIcon().isNull() && !player.isNull());
+        QVERIFY(w.windowIcon().pixmap(32).toImage() != player.pixmap(32).toImage());
+        QCOMPARE(tabs(&w)->currentIndex(), 0);
+        QCOMPARE(tabs(&w)->count(), 6);
 
         // Every setting holds its initial value.
         QVERIFY(w.settings() == ConversionSettings());
@@ -216,18 +224,18 @@ private slots:
     void fileMenuShowsPagesAndCloseEndsTheProgram()
     {
         TFormMain& w = start();
-        const QList<QAction*> items{w.General1, w.Logo1, w.Embeddedfonts1, w.Watermark1, w.Exclusionapplications1,
-                                    w.Conversion1};
+        const QList<const char*> items{"General1", "Logo1", "Embeddedfonts1", "Watermark1", "Exclusionapplications1",
+                                       "Conversion1"};
         const QList<int> pages{1, 2, 3, 4, 5, 0};
         for (qsizetype i = 0; i < items.size(); ++i) {
-            chooseMenu(w, w.File1, items[i]);
-            QCOMPARE(w.PageControl1->currentIndex(), pages[i]);
+            chooseMenu(&w, "File1", items[i]);
+            QCOMPARE(tabs(&w)->currentIndex(), pages[i]);
         }
-        QCOMPARE(w.PageControl1->widget(4)->objectName(), QStringLiteral("TabSheet8"));
-        QCOMPARE(w.PageControl1->tabText(5), QStringLiteral("Exclusion applications"));
+        QCOMPARE(tabs(&w)->widget(4)->objectName(), QStringLiteral("TabSheet8"));
+        QCOMPARE(tabs(&w)->tabText(5), QStringLiteral("Exclusion applications"));
 
         // The program's event loop ends with the window.
-        QTimer::singleShot(0, &w, [&] { chooseMenu(w, w.File1, w.Close1); });
+        QTimer::singleShot(0, &w, [&] { chooseMenu(&w, "File1", "Close1"); });
         QTimer guard;
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
@@ -252,7 +260,7 @@ private slots:
         } toggles[] = {{2, "CheckBox8", "Panel3"}, {2, "CheckBox6", "Panel2"}, {2, "CheckBox7", "Panel4"},
                        {3, "CheckBox32", "Panel16"}};
         for (const auto& t : toggles) {
-            w.PageControl1->setCurrentIndex(t.page);
+            tabs(&w)->setCurrentIndex(t.page);
             QVERIFY(hidden(find(&w, t.panel)));
             click(find(&w, t.toggle));
             QVERIFY2(!hidden(find(&w, t.panel)), t.panel);
@@ -260,7 +268,7 @@ private slots:
             QVERIFY2(hidden(find(&w, t.panel)), t.panel);
         }
 
-        w.PageControl1->setCurrentIndex(4);
+        tabs(&w)->setCurrentIndex(4);
         const struct {
             const char* radio;
             bool text, image, link;
@@ -274,7 +282,7 @@ private slots:
             QCOMPARE(!hidden(find(&w, "Edit31")), k.link);
         }
 
-        w.PageControl1->setCurrentIndex(5);
+        tabs(&w)->setCurrentIndex(5);
         click(find(&w, "RadioButton18"));
         QVERIFY(!hidden(find(&w, "Panel6")));
         click(find(&w, "RadioButton20"));
@@ -292,15 +300,15 @@ private slots:
         WriteTextFile(defaultsFile(DefaultsPage::Watermark), QStringLiteral("{\"watertype\":\"2\"}"));
         WriteTextFile(defaultsFile(DefaultsPage::ExcludeApp),
                       QStringLiteral("{\"excludeapps\":\"A.EXE\",\"allowapprun\":\"1\"}"));
-        w.PageControl1->setCurrentIndex(2);
+        tabs(&w)->setCurrentIndex(2);
         click(find(&w, "Button20"));
         QVERIFY(!hidden(find(&w, "Panel3")));
         QVERIFY(hidden(find(&w, "Panel2")));
         QVERIFY(!hidden(find(&w, "Panel4"))); // applied before the load stopped at the missing details
-        w.PageControl1->setCurrentIndex(4);
+        tabs(&w)->setCurrentIndex(4);
         click(find(&w, "Button11"));
         QVERIFY(!hidden(find(&w, "Panel11")) && hidden(find(&w, "Panel10")) && !hidden(find(&w, "Edit31")));
-        w.PageControl1->setCurrentIndex(5);
+        tabs(&w)->setCurrentIndex(5);
         click(find(&w, "Button8"));
         QVERIFY(!hidden(find(&w, "Panel6")));
         QCOMPARE(find<QPlainTextEdit>(&w, "Memo5")->toPlainText(), QStringLiteral("A.EXE"));
@@ -310,7 +318,7 @@ private slots:
         m_w.reset();
         TFormMain& next = start(QStringLiteral("home%1").arg(m_run));
         QCOMPARE(next.userprivatecommpath, folder);
-        QCOMPARE(next.PageControl1->currentIndex(), 0);
+        QCOMPARE(tabs(&next)->currentIndex(), 0);
         for (const char* shown : {"Panel3", "Panel4", "Panel11", "Edit31", "Panel6"})
             QVERIFY2(!hidden(find(&next, shown)), shown);
         for (const char* gone : {"Panel2", "Panel10", "Panel16"})
@@ -321,7 +329,7 @@ private slots:
     {
         TFormMain& w = start();
         // Changed values, entered the way the author enters them where a control allows it.
-        w.PageControl1->setCurrentIndex(1);
+        tabs(&w)->setCurrentIndex(1);
         typeInto(find(&w, "Edit23"), QStringLiteral("My \"Book\" / 2"));
         click(find(&w, "CheckBox19"));
         click(find(&w, "CheckBox2"));
@@ -335,6 +343,20 @@ private slots:
         typeInto(find(&w, "SpinEdit3"), QStringLiteral("abc"));
         QTest::keyClick(find(&w, "SpinEdit3"), Qt::Key_Tab);
         QCOMPARE(find<QSpinBox>(&w, "SpinEdit3")->value(), 6); // not a number: the minimum
+
+        // An up-down edit keeps typed text; its button steps from the last valid number.
+        tabs(&w)->setCurrentIndex(2);
+        click(find(&w, "CheckBox6"));
+        typeInto(find(&w, "Edit5"), QStringLiteral("abc"));
+        QTest::keyClick(find(&w, "Edit5"), Qt::Key_Tab);
+        QCOMPARE(w.settings().showimagebeforedetails.Autocloseafter.text, QStringLiteral("abc"));
+        QCOMPARE(w.settings().showimagebeforedetails.Autocloseafter.currentPosition(), 3);
+        typeInto(find(&w, "Edit5"), QStringLiteral("40000"));
+        QTest::keyClick(find(&w, "Edit5"), Qt::Key_Up);
+        QCOMPARE(find<QLineEdit>(&w, "Edit5")->text(), QStringLiteral("4"));
+        typeInto(find(&w, "Edit5"), QStringLiteral("32767"));
+        QTest::mouseClick(find(&w, "UpDown1")->findChildren<QToolButton*>().first(), Qt::LeftButton);
+        QCOMPARE(find<QLineEdit>(&w, "Edit5")->text(), QStringLiteral("32767"));
 
         ConversionSettings changed = w.settings();
         changed.useicon = true;
@@ -382,7 +404,7 @@ private slots:
                      {DefaultsPage::Watermark, 4, "Button10", "Button11"},
                      {DefaultsPage::ExcludeApp, 5, "Button7", "Button8"}};
         for (const auto& p : pages) {
-            w.PageControl1->setCurrentIndex(p.index);
+            tabs(&w)->setCurrentIndex(p.index);
             click(find(&w, p.save));
             QCOMPARE(QString::fromUtf8(fftest::readFile(defaultsFile(p.page))),
                      DefaultsText(p.page, changed) + QStringLiteral("\r\n"));
@@ -390,7 +412,7 @@ private slots:
         // Back to the initial values, then each page loads its own file.
         w.applySettings(ConversionSettings());
         for (const auto& p : pages) {
-            w.PageControl1->setCurrentIndex(p.index);
+            tabs(&w)->setCurrentIndex(p.index);
             click(find(&w, p.load));
         }
         ConversionSettings expected = changed;
@@ -417,6 +439,17 @@ private slots:
         // Convert is attached all the same.
         click(find(&w, "Button1"));
         QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Please select the PDF source file!")});
+
+        // A save that cannot write says so and leaves the file as it was.
+        const QString exclude = defaultsFile(DefaultsPage::ExcludeApp);
+        const QByteArray before = fftest::readFile(exclude);
+        platform::ExclusiveFile saveHolder;
+        QVERIFY(saveHolder.open(exclude, platform::ExclusiveFile::ReadWrite));
+        tabs(&w)->setCurrentIndex(5);
+        click(find(&w, "Button7"));
+        QCOMPARE(m_script.take(dialogs::Kind::Error).size(), 1);
+        QCOMPARE(fftest::readFile(exclude), before);
+        QCOMPARE(find<QPlainTextEdit>(&w, "Memo5")->toPlainText(), QStringLiteral("B.EXE"));
     }
 
     void convertRunsTwoJobsThroughTheWindow()
@@ -474,12 +507,12 @@ private slots:
     void convertChecksImageWatermarkFirst()
     {
         TFormMain& w = start();
-        w.PageControl1->setCurrentIndex(4);
+        tabs(&w)->setCurrentIndex(4);
         click(find(&w, "RadioButton15"));
-        w.PageControl1->setCurrentIndex(0);
+        tabs(&w)->setCurrentIndex(0);
         click(find(&w, "Button1"));
         QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Please select watermark image!")});
-        QCOMPARE(w.PageControl1->currentIndex(), 4);
+        QCOMPARE(tabs(&w)->currentIndex(), 4);
         QCOMPARE(QApplication::focusWidget(), find(&w, "Edit37"));
         QVERIFY(m_script.take(dialogs::Kind::OpenFiles).isEmpty());
     }
@@ -488,8 +521,8 @@ private slots:
     {
         TFormMain& w = start();
         m_script.nextShellResult(false); // a failure is not reported
-        chooseMenu(w, w.Help1, w.ZelmoraWebSite1);
-        chooseMenu(w, w.Help1, w.Emailsupport1);
+        chooseMenu(&w, "Help1", "ZelmoraWebSite1");
+        chooseMenu(&w, "Help1", "Emailsupport1");
         const auto opened = m_script.take(dialogs::Kind::ShellOpen);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[0].text, QStringLiteral("https://www.zelmora.example"));
@@ -510,6 +543,16 @@ private slots:
         QFont font(family);
         font.setPixelSize(11);
         QVERIFY2(QFontInfo(font).family() == family, qPrintable(family + " is not installed"));
+        {
+            // The check itself sees a cut caption.
+            QWidget probe;
+            probe.setFont(font);
+            auto* narrow = new QCheckBox(QStringLiteral("Allow print "), &probe);
+            narrow->setGeometry(0, 0, 40, 20);
+            auto* low = new QLabel(QStringLiteral("Sec."), &probe);
+            low->setGeometry(0, 30, 60, 5);
+            QVERIFY(!cutCaption(narrow).isEmpty() && !cutCaption(low).isEmpty());
+        }
 
         TFormMain& w = start();
         w.setFont(font);
@@ -520,18 +563,18 @@ private slots:
         for (int kind : {1, 2}) {
             s.watertype = kind;
             w.applySettings(s);
-            for (int i = 0; i < w.PageControl1->count(); ++i) {
-                w.PageControl1->setCurrentIndex(i);
+            for (int i = 0; i < tabs(&w)->count(); ++i) {
+                tabs(&w)->setCurrentIndex(i);
                 QApplication::processEvents();
-                cut << cutCaptions(w.PageControl1->widget(i));
+                cut << cutCaptions(tabs(&w)->widget(i));
             }
         }
         // The page tabs and the About box.
-        QTabBar* tabs = w.PageControl1->tabBar();
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabRect(i).width() < tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) ||
-                tabs->tabRect(i).right() > tabs->width())
-                cut << QStringLiteral("tab ") + tabs->tabText(i);
+        QTabBar* bar = tabs(&w)->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabRect(i).width() < bar->fontMetrics().horizontalAdvance(bar->tabText(i)) ||
+                bar->tabRect(i).right() > bar->width())
+                cut << QStringLiteral("tab ") + bar->tabText(i);
         TAboutBox about(&w);
         about.setFont(font);
         about.show();
@@ -547,7 +590,7 @@ private slots:
         QStringList seen;
         bool iconShown = true;
         const QList<std::function<void(TAboutBox*)>> ways{
-            [](TAboutBox* box) { QTest::mouseClick(box->OKButton, Qt::LeftButton); },
+            [](TAboutBox* box) { QTest::mouseClick(find(box, "OKButton"), Qt::LeftButton); },
             [](TAboutBox* box) { QTest::keyClick(box, Qt::Key_Return); },
             [](TAboutBox* box) { box->close(); }, // the close box
         };
@@ -558,13 +601,14 @@ private slots:
                 if (!box || !box->isVisible())
                     return false;
                 shown = true;
-                seen << box->windowTitle() << box->ProductName->text() << box->Version->text()
-                     << box->Copyright->text() << QString::number(box->width()) + "x" + QString::number(box->height());
-                iconShown = iconShown && !box->ProgramIcon->pixmap().isNull();
+                seen << box->windowTitle() << find<QLabel>(box, "ProductName")->text()
+                     << find<QLabel>(box, "Version")->text() << find<QLabel>(box, "Copyright")->text()
+                     << QString::number(box->width()) + "x" + QString::number(box->height());
+                iconShown = iconShown && !find<QLabel>(box, "ProgramIcon")->pixmap().isNull();
                 way(box);
                 return true;
             });
-            chooseMenu(w, w.Help1, w.About1);
+            chooseMenu(&w, "Help1", "About1");
             QTRY_VERIFY(shown);
             QVERIFY(!QApplication::activeModalWidget());
         }
