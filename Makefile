@@ -59,6 +59,7 @@ bench: build
 	./$(BUILD)/bench/bench_find
 	./$(BUILD)/bench/bench_textfile
 	./$(BUILD)/bench/bench_runtime
+	./$(BUILD)/bench/bench_inputs_scan
 
 # The Debian package (build/folioforge_<version>_<arch>.deb), and its proof on a
 # fresh Debian 12 root (root only, downloads a base system: not part of `make test`).

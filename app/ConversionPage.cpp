@@ -1,6 +1,8 @@
 #include "app/ConversionPage.h"
 
 #include "app/Controls.h"
+#include "inputs/AdditionalFiles.h"
+#include "inputs/SourceList.h"
 #include "platform/Dialogs.h"
 #include "util/UnitCommentfunctions.h"
 
@@ -104,7 +106,11 @@ ConversionPage::ConversionPage(QStringList& names, QWidget* parent) : OptionPage
     attachInputs();
 }
 
-void ConversionPage::attachInputs() {}
+void ConversionPage::attachInputs()
+{
+    new inputs::SourceListController({ListView1, bitb1, bitb2, BitBtn9, bitb3, bitb4, Edit2, SpeedButton2}, this);
+    new inputs::AdditionalFilesController({ListView2, Button30, Button29, Button31}, m_names, this);
+}
 
 void ConversionPage::Button6Click()
 {
@@ -124,11 +130,9 @@ void ConversionPage::load(const ConversionSettings& s)
     ListView2->clear();
     m_names.clear();
     for (const QString& path : s.additionalfiles) {
-        const QString name = QFileInfo(path).fileName();
-        const auto kb = int64_t(std::nearbyint(double(FileSizeOf(path)) / 1024.0));
-        auto* item = new QTreeWidgetItem(ListView2, {name, path, QString::number(kb)});
-        item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-        m_names << name;
+        QTreeWidgetItem* item = inputs::MakeAdditionalFileItem(path);
+        ListView2->addTopLevelItem(item);
+        m_names << item->text(0);
     }
     bitb3->setEnabled(ListView1->topLevelItemCount() > 0 && ListView1->currentItem());
     bitb4->setEnabled(ListView1->topLevelItemCount() > 0);

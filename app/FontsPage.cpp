@@ -1,6 +1,7 @@
 #include "app/FontsPage.h"
 
 #include "app/Controls.h"
+#include "inputs/FontList.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -56,7 +57,10 @@ FontsPage::FontsPage(QWidget* parent) : OptionPage(parent)
     attachInputs();
 }
 
-void FontsPage::attachInputs() {}
+void FontsPage::attachInputs()
+{
+    new inputs::FontListController({ListViewfont, Button5, Button17, Button9, Button12}, this);
+}
 
 void FontsPage::CheckBox32Click() { Panel16->setVisible(CheckBox32->isChecked()); }
 

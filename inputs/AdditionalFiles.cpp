@@ -1,9 +1,9 @@
 #include "inputs/AdditionalFiles.h"
 
-#include "inputs/InputDialogs.h"
 #include "inputs/InputRules.h"
 #include "inputs/ListCaptions.h"
 #include "inputs/ListViewTools.h"
+#include "platform/Dialogs.h"
 #include "platform/Platform.h"
 
 #include <QAbstractButton>
@@ -11,6 +11,14 @@
 #include <QTreeWidget>
 
 namespace ff::inputs {
+
+QTreeWidgetItem* MakeAdditionalFileItem(const QString& path)
+{
+    const int64_t bytes = platform::findEntrySize(path).value_or(-1);
+    auto* item = new QTreeWidgetItem(QStringList{FileNameOf(path), path, QString::number(SizeKB(bytes))});
+    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
 
 AdditionalFilesController::AdditionalFilesController(const AdditionalFileControls& controls,
                                                      QStringList& listviewstring2, QWidget* owner)
@@ -20,6 +28,8 @@ AdditionalFilesController::AdditionalFilesController(const AdditionalFileControl
     connect(c.Button29, &QAbstractButton::clicked, this, &AdditionalFilesController::Button29Click);
     connect(c.Button31, &QAbstractButton::clicked, this, &AdditionalFilesController::Button31Click);
     connect(c.ListView2, &QTreeWidget::itemSelectionChanged, this, &AdditionalFilesController::ListView2SelectItem);
+
+    DetachOnTeardown(this, c.ListView2, {c.Button30, c.Button29, c.Button31});
 
     new ListDropAndDelete(
         c.ListView2, [this](const QStringList& paths) { addDropped(paths); },
@@ -37,16 +47,13 @@ bool AdditionalFilesController::addFile(const QString& path)
     if (ListViewHasCaption(c.ListView2, name))
         return false;
     m_names << name;
-    const int64_t bytes = platform::findEntrySize(path).value_or(-1);
-    auto* item = new QTreeWidgetItem(QStringList{name, path, QString::number(SizeKB(bytes))});
-    item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    c.ListView2->addTopLevelItem(item);
+    c.ListView2->addTopLevelItem(MakeAdditionalFileItem(path));
     return true;
 }
 
 void AdditionalFilesController::Button30Click()
 {
-    const QString file = dlg::openFile(m_owner, QString());
+    const QString file = dialogs::openFile(m_owner->window(), QString(), QString());
     if (file.isEmpty())
         return;
     addFile(file);

@@ -6,9 +6,14 @@
 
 class QAbstractButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace ff::inputs {
+
+// The row of one additional file: its name, its full path and its size in
+// kilobytes, as it is when the row is made.
+QTreeWidgetItem* MakeAdditionalFileItem(const QString& path);
 
 struct AdditionalFileControls {
     QTreeWidget* ListView2 = nullptr;
@@ -20,7 +25,8 @@ struct AdditionalFileControls {
 class AdditionalFilesController : public QObject {
     Q_OBJECT
 public:
-    // `listviewstring2` is the window's name list; it must outlive the list.
+    // The window of `owner` owns the file dialog. `listviewstring2` is the
+    // window's name list; it must outlive the list.
     AdditionalFilesController(const AdditionalFileControls& controls, QStringList& listviewstring2, QWidget* owner);
 
     void Button30Click();

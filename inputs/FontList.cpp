@@ -1,10 +1,10 @@
 #include "inputs/FontList.h"
 
 #include "inputs/FolderScan.h"
-#include "inputs/InputDialogs.h"
 #include "inputs/InputRules.h"
 #include "inputs/ListCaptions.h"
 #include "inputs/ListViewTools.h"
+#include "platform/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -38,6 +38,8 @@ FontListController::FontListController(const FontListControls& controls, QWidget
             UpdateFontButtons();
     });
 
+    DetachOnTeardown(this, c.ListViewfont, {c.Button5, c.Button17, c.Button9, c.Button12});
+
     new ListDropAndDelete(
         c.ListViewfont, [this](const QStringList& paths) { addDropped(paths); },
         [this] {
@@ -55,7 +57,7 @@ void FontListController::UpdateFontButtons()
 
 void FontListController::Button5Click()
 {
-    const QString file = dlg::openFile(m_owner, QString::fromLatin1(kFontFilter));
+    const QString file = dialogs::openFile(m_owner->window(), QString(), QString::fromLatin1(kFontFilter));
     if (file.isEmpty())
         return;
     if (!ListViewHasCaption(c.ListViewfont, file))
@@ -75,7 +77,7 @@ bool FontListController::addFolderLevel(const QString& folder)
 
 void FontListController::Button17Click()
 {
-    const QString folder = dlg::selectFolder(m_owner, QString::fromLatin1(kFontFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kFontFolderPrompt));
     if (folder.isEmpty())
         return;
     if (addFolderLevel(folder))

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace ff::inputs {
 
@@ -60,6 +61,7 @@ void TForm8::Timer1Timer()
     stopped = false;
     if (!sdirr.isEmpty() && !cancelledEarly)
         ScanFolder(sdirr);
+    updateFolderLine();
     close();
     stopped = false;
 }
@@ -68,16 +70,32 @@ void TForm8::ScanFolder(const QString& folder) { ScanFolderTree(folder, *this); 
 
 void TForm8::showFolder(const QString& folder)
 {
-    Memo1->setText(folder);
-    Memo1->setToolTip(folder);
+    // The line is laid out when the window gets to repaint, not for every folder
+    // passed on the way.
+    m_folder = folder;
+    m_folderShown = false;
+}
+
+void TForm8::updateFolderLine()
+{
+    if (m_folderShown)
+        return;
+    Memo1->setText(m_folder);
+    Memo1->setToolTip(m_folder);
+    m_folderShown = true;
 }
 
 bool TForm8::processMessages()
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastEvents >= g_eventInterval) {
+    if (now - m_lastEvents >= m_nextEvents) {
+        updateFolderLine();
         QApplication::processEvents();
         m_lastEvents = std::chrono::steady_clock::now();
+        // A long list takes longer to lay out again: the scan keeps at least
+        // two thirds of its time for itself however long that gets.
+        if (g_eventInterval.count() > 0)
+            m_nextEvents = std::max<std::chrono::steady_clock::duration>(g_eventInterval, 2 * (m_lastEvents - now));
     }
     return stopped;
 }

@@ -32,11 +32,13 @@ public:
     void Timer1Timer();
     void ScanFolder(const QString& folder);
 
-    // Pending window events are let through at every entry of a scan, at most
-    // this often; zero lets them through every time. Processing them costs as
-    // much as reading a hundred entries, so a scan that did it for every entry
-    // of a large tree would spend nearly all its time there, while a few
-    // milliseconds are far below what a user notices.
+    // Every entry of a scan gives pending window events their turn once this
+    // much time has passed since the last (and at least twice as long as those
+    // took, since the growing list takes longer to lay out); zero lets them
+    // through at every entry. Processing them costs as much as reading a
+    // hundred entries and lays the whole list out again, so doing it for every
+    // entry of a large tree would take most of the scan's time, while a
+    // few milliseconds are far below what a user notices.
     static void setEventInterval(std::chrono::microseconds interval);
 
     void done(int result) override;
@@ -47,7 +49,12 @@ private:
     bool hasCaption(const QString& path) override;
     void append(const QString& path) override;
 
+    void updateFolderLine();
+
     std::chrono::steady_clock::time_point m_lastEvents{};
+    std::chrono::steady_clock::duration m_nextEvents{};
+    QString m_folder;
+    bool m_folderShown = true;
 };
 
 } // namespace ff::inputs

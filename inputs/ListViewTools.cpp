@@ -40,6 +40,20 @@ void SelectAfterRemove(QTreeWidget* list, int removedRow)
         SelectIndex(list, 0);
 }
 
+void DetachOnTeardown(QObject* controller, QTreeWidget* list, std::initializer_list<QObject*> controls)
+{
+    QAbstractItemModel* model = list->model();
+    QList<QObject*> all{list};
+    for (QObject* c : controls)
+        all << c;
+    for (QObject* c : all)
+        QObject::connect(c, &QObject::destroyed, controller, [controller, model, all] {
+            model->disconnect(controller);
+            for (QObject* other : all)
+                other->disconnect(controller);
+        });
+}
+
 namespace {
 QStringList LocalPaths(const QMimeData* mime)
 {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -20,6 +21,11 @@ void ScrollSelectedIntoView(QTreeWidget* list);
 // The list after a remove: the item above the removed one (row i - 1), or
 // the new first item when the first was removed.
 void SelectAfterRemove(QTreeWidget* list, int removedRow);
+
+// The list's model announces its last reset while the window is being torn
+// down, when the list itself is half gone and its buttons may be gone: from the
+// moment the first of the controls goes, the controller hears nothing more.
+void DetachOnTeardown(QObject* controller, QTreeWidget* list, std::initializer_list<QObject*> controls);
 
 // Accepts local files and folders dropped from the file manager on the list,
 // and the Delete key on it.

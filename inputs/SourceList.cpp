@@ -1,10 +1,10 @@
 #include "inputs/SourceList.h"
 
 #include "inputs/Form8Unit1.h"
-#include "inputs/InputDialogs.h"
 #include "inputs/InputRules.h"
 #include "inputs/ListCaptions.h"
 #include "inputs/ListViewTools.h"
+#include "platform/Dialogs.h"
 #include "inputs/FolderScan.h"
 
 #include <QAbstractButton>
@@ -38,6 +38,8 @@ SourceListController::SourceListController(const SourceListControls& controls, Q
     connect(model, &QAbstractItemModel::rowsRemoved, this, &SourceListController::UpdateSourceButtons);
     connect(model, &QAbstractItemModel::modelReset, this, &SourceListController::UpdateSourceButtons);
 
+    DetachOnTeardown(this, c.ListView1, {c.bitb1, c.bitb2, c.BitBtn9, c.bitb3, c.bitb4, c.Edit2, c.SpeedButton2});
+
     new ListDropAndDelete(
         c.ListView1, [this](const QStringList& paths) { addDropped(paths); },
         [this] {
@@ -55,7 +57,7 @@ void SourceListController::UpdateSourceButtons()
 
 void SourceListController::bitb1Click()
 {
-    const QStringList files = dlg::openFiles(m_owner, QString::fromLatin1(kPdfFilter));
+    const QStringList files = dialogs::openFiles(m_owner->window(), QString(), QString::fromLatin1(kPdfFilter));
     if (files.isEmpty())
         return;
     for (const QString& file : files)
@@ -77,7 +79,7 @@ bool SourceListController::addFolderLevel(const QString& folder)
 
 void SourceListController::bitb2Click()
 {
-    const QString folder = dlg::selectFolder(m_owner, QString::fromLatin1(kPdfFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kPdfFolderPrompt));
     if (folder.isEmpty())
         return;
     if (addFolderLevel(folder))
@@ -87,10 +89,10 @@ void SourceListController::bitb2Click()
 
 void SourceListController::BitBtn9Click()
 {
-    const QString folder = dlg::selectFolder(m_owner, QString::fromLatin1(kPdfFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kPdfFolderPrompt));
     if (folder.isEmpty())
         return;
-    TForm8 form(m_owner);
+    TForm8 form(m_owner->window());
     form.listview1 = c.ListView1;
     form.sdirr = FolderForListing(StripTrailingDelimiters(folder));
     form.Memo1->clear();
@@ -118,7 +120,7 @@ void SourceListController::bitb4Click()
 
 void SourceListController::SpeedButton2Click()
 {
-    const QString folder = dlg::selectFolder(m_owner, QString::fromLatin1(kOutputFolderPrompt));
+    const QString folder = dialogs::selectFolder(m_owner->window(), QString::fromLatin1(kOutputFolderPrompt));
     if (folder.isEmpty())
         return;
     c.Edit2->setText(OutputFolderText(folder));

@@ -27,7 +27,7 @@ struct SourceListControls {
 class SourceListController : public QObject {
     Q_OBJECT
 public:
-    // `owner` owns the dialogs and the folder-scan window.
+    // The window of `owner` owns the dialogs and the folder-scan window.
     SourceListController(const SourceListControls& controls, QWidget* owner);
 
     void bitb1Click();

@@ -1,18 +1,17 @@
 // The source, font and additional-file lists driven through their controls.
-#include "inputs/AdditionalFiles.h"
-#include "inputs/FontList.h"
+#include "app/MainFormUnit.h"
 #include "inputs/Form8Unit1.h"
-#include "inputs/InputDialogs.h"
-#include "inputs/SourceList.h"
+#include "platform/Dialogs.h"
 #include "tests/support/TestFiles.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <unistd.h>
@@ -21,72 +20,59 @@ using namespace ff::inputs;
 
 namespace {
 
-// The controls of the "conversion" and "Embedded fonts" pages under their
-// names, with the lists' behaviour attached.
+// The main window, over a defaults folder of its own, with its controls found
+// by name.
 class Window {
 public:
-    Window()
+    explicit Window(const QString& home)
     {
-        auto* layout = new QVBoxLayout(&root);
-        auto list = [&](const char* name, const QStringList& columns) {
-            auto* l = new QTreeWidget(&root);
-            l->setObjectName(name);
-            l->setHeaderLabels(columns);
-            l->setRootIsDecorated(false);
-            l->setSelectionMode(QAbstractItemView::SingleSelection);
-            l->setSelectionBehavior(QAbstractItemView::SelectRows);
-            layout->addWidget(l);
-            return l;
-        };
-        auto button = [&](const char* name, bool enabled = true) {
-            auto* b = new QPushButton(name, &root);
-            b->setObjectName(name);
-            b->setEnabled(enabled);
-            layout->addWidget(b);
-            return b;
-        };
-        SourceListControls s;
-        s.ListView1 = list("ListView1", {"File list"});
-        s.bitb1 = button("bitb1");
-        s.bitb2 = button("bitb2");
-        s.BitBtn9 = button("BitBtn9");
-        s.bitb3 = button("bitb3", false);
-        s.bitb4 = button("bitb4", false);
-        s.Edit2 = new QLineEdit("Please click right button to select the output exe folder->", &root);
-        s.Edit2->setObjectName("Edit2");
-        s.SpeedButton2 = button("SpeedButton2");
-        new SourceListController(s, &root);
-
-        FontListControls f;
-        f.ListViewfont = list("ListViewfont", {"Font file"});
-        f.Button5 = button("Button5");
-        f.Button17 = button("Button17");
-        f.Button9 = button("Button9");
-        f.Button12 = button("Button12");
-        new FontListController(f, &root);
-
-        AdditionalFileControls a;
-        a.ListView2 = list("ListView2", {"Name", "Full Name", "Size(KB)"});
-        a.Button30 = button("Button30");
-        a.Button29 = button("Button29", false);
-        a.Button31 = button("Button31", false);
-        new AdditionalFilesController(a, listviewstring2, &root);
-        root.show();
+        QDir().mkpath(home);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        w = std::make_unique<ff::ui::TFormMain>();
+        w->show();
     }
 
     template <class T = QWidget>
     T* ctl(const char* name)
     {
-        T* w = root.findChild<T*>(name);
-        if (!w)
+        T* c = w->findChild<T*>(name);
+        if (!c)
             qFatal("no control %s", name);
-        return w;
+        return c;
     }
-    QTreeWidget* list(const char* name) { return ctl<QTreeWidget>(name); }
-    void click(const char* name) { QTest::mouseClick(ctl<QPushButton>(name), Qt::LeftButton); }
+    QTreeWidget* list(const char* name)
+    {
+        QTreeWidget* l = ctl<QTreeWidget>(name);
+        showPageOf(l);
+        return l;
+    }
+    void click(const char* name)
+    {
+        auto* b = ctl<QAbstractButton>(name);
+        showPageOf(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The font list shows while "Add embedded fonts" is ticked.
+    void showFontList()
+    {
+        auto* box = ctl<QCheckBox>("CheckBox32");
+        showPageOf(box);
+        if (!box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton);
+    }
 
-    QWidget root;
-    QStringList listviewstring2;
+    std::unique_ptr<ff::ui::TFormMain> w;
+    QStringList& listviewstring2() { return w->listviewstring2; }
+
+private:
+    void showPageOf(QWidget* control)
+    {
+        for (QWidget* p = control; p; p = p->parentWidget())
+            if (p->parentWidget() && p->parentWidget()->parentWidget() == w->PageControl1) {
+                w->PageControl1->setCurrentWidget(p);
+                break;
+            }
+    }
 };
 
 QStringList Captions(QTreeWidget* list, int column = 0)
@@ -124,32 +110,57 @@ void Drop(QTreeWidget* list, const QStringList& paths)
 class TestInputsGui : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
-    dlg::Script script;
+    std::unique_ptr<ff::dialogs::Script> script;
+    int windows = 0;
     QString at(const QString& rel) { return tmp.filePath(rel); }
+    QString home() { return at(QString("home%1").arg(++windows)); }
     QString file(const QString& rel, const QByteArray& bytes = "%PDF-1.4\n") { return ff::testing::writeFile(at(rel), bytes); }
+
+    // The next answers of the file and folder dialogs; with none left, the
+    // dialog is cancelled.
+    void answerFiles(const QList<QStringList>& answers)
+    {
+        for (const QStringList& a : answers)
+            script->nextFiles(a);
+    }
+    void answerFolders(const QStringList& answers)
+    {
+        for (const QString& a : answers)
+            script->nextFolder(a);
+    }
+    QStringList asked(ff::dialogs::Kind kind)
+    {
+        QStringList texts;
+        for (const ff::dialogs::Request& r : script->requests)
+            if (r.kind == kind)
+                texts << r.text;
+        return texts;
+    }
+    QStringList prompts() { return asked(ff::dialogs::Kind::Folder); }
+    QStringList filters() { return asked(ff::dialogs::Kind::OpenFiles); }
 
 private slots:
     void init()
     {
-        script = {};
-        dlg::setScript(&script);
+        script = std::make_unique<ff::dialogs::Script>();
+        ff::dialogs::setScript(script.get());
         TForm8::setEventInterval(std::chrono::microseconds(0));
     }
-    void cleanup() { dlg::setScript(nullptr); }
+    void cleanup() { ff::dialogs::setScript(nullptr); }
 
     // ---- Source list ------------------------------------------------------------
 
     void addFilesDuplicates()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         const QString a = file("add/a.pdf"), b = file("add/b.pdf");
         QString upper = a;
         upper.replace("add/a.pdf", "ADD/a.pdf");
-        script.files = {{a, b, a}, {upper}, {a, b}};
+        answerFiles({{a, b, a}, {upper}, {a, b}});
         w.click("bitb1");
         QCOMPARE(Captions(list), (QStringList{a, b}));
-        QCOMPARE(script.filters, QStringList{"PDF Files|*.pdf"});
+        QCOMPARE(filters(), QStringList{"PDF Files|*.pdf"});
         w.click("bitb1");
         QCOMPARE(Captions(list), (QStringList{a, b, upper}));
         // Everything already listed: the last item is still selected.
@@ -184,14 +195,14 @@ private slots:
             ff::testing::writeFile(folder + "/" + f);
         QDir().mkpath(folder);
 
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         const QString before = file("before.pdf");
-        script.files = {{before}};
+        answerFiles({{before}});
         w.click("bitb1");
-        script.folders = {folder + "/"};
+        answerFolders({folder + "/"});
         w.click("bitb2");
-        QCOMPARE(script.prompts, QStringList{"Please select PDF file folder"});
+        QCOMPARE(prompts(), QStringList{"Please select PDF file folder"});
         QStringList got = Captions(list).mid(1);
         got.sort();
         QStringList want;
@@ -203,16 +214,16 @@ private slots:
         // selection stays where it was.
         QCOMPARE(Selected(list), list->topLevelItemCount() - 1);
         // A second time adds nothing.
-        script.folders = {folder};
+        answerFolders({folder});
         w.click("bitb2");
         QCOMPARE(list->topLevelItemCount(), 1 + listed.size());
     }
 
     void folderInLockFolder()
     {
-        Window w;
+        Window w(home());
         ff::testing::writeFile(at("x~$y/a.pdf"));
-        script.folders = {at("x~$y")};
+        answerFolders({at("x~$y")});
         w.click("bitb2");
         QCOMPARE(w.list("ListView1")->topLevelItemCount(), 0);
     }
@@ -229,9 +240,9 @@ private slots:
         QVERIFY(QFile::link(top, top + "/sub/deeper/loop"));
         QVERIFY(QFile::link(top + "/sub", top + "/again"));
 
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
-        script.folders = {top + "/"};
+        answerFolders({top + "/"});
         w.click("BitBtn9");
         QStringList got = Captions(list);
         got.sort();
@@ -243,7 +254,7 @@ private slots:
         QCOMPARE(Selected(list), list->topLevelItemCount() - 1);
         QVERIFY(w.ctl("bitb3")->isEnabled());
         // Scanning again finds every file listed.
-        script.folders = {top};
+        answerFolders({top});
         w.click("BitBtn9");
         QCOMPARE(list->topLevelItemCount(), pdfs.size());
         // Cancelled folder chooser: no window.
@@ -263,7 +274,7 @@ private slots:
         const QString top = at("many");
         for (int i = 0; i < 20; ++i)
             ff::testing::writeFile(QString("%1/d%2/f%2.pdf").arg(top).arg(i));
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         // Stop once the third file shows up in the list.
         QPointer<TForm8> form;
@@ -282,7 +293,7 @@ private slots:
             else
                 QTest::mouseClick(form->Button1, Qt::LeftButton);
         });
-        script.folders = {top};
+        answerFolders({top});
         w.click("BitBtn9");
         QCOMPARE(list->topLevelItemCount(), 3);
         QVERIFY(shown.startsWith(top + "/d"));
@@ -305,12 +316,12 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, selected);
         QFETCH(int, after);
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         QStringList files;
         for (int i = 0; i < count; ++i)
             files << file(QString("rm/%1.pdf").arg(i));
-        script.files = {files};
+        answerFiles({files});
         w.click("bitb1");
         SelectIndexForTest(list, selected);
         w.click("bitb3");
@@ -323,11 +334,11 @@ private slots:
 
     void removeAllAndButtons()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         QVERIFY(!w.ctl("bitb3")->isEnabled());
         QVERIFY(!w.ctl("bitb4")->isEnabled());
-        script.files = {{file("all/a.pdf"), file("all/b.pdf")}};
+        answerFiles({{file("all/a.pdf"), file("all/b.pdf")}});
         w.click("bitb1");
         list->clearSelection();
         QVERIFY(!w.ctl("bitb3")->isEnabled()); // follows the selection
@@ -337,16 +348,16 @@ private slots:
         QVERIFY(!w.ctl("bitb3")->isEnabled());
         QVERIFY(!w.ctl("bitb4")->isEnabled());
         // The duplicate test forgets what was removed.
-        script.files = {{at("all/a.pdf")}};
+        answerFiles({{at("all/a.pdf")}});
         w.click("bitb1");
         QCOMPARE(list->topLevelItemCount(), 1);
     }
 
     void deleteKey()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
-        script.files = {{file("del/a.pdf"), file("del/b.pdf")}};
+        answerFiles({{file("del/a.pdf"), file("del/b.pdf")}});
         w.click("bitb1");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
@@ -359,7 +370,7 @@ private slots:
 
     void dropOnSourceList()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView1");
         const QString a = file("drop/a.pdf"), txt = file("drop/notes.txt");
         file("drop/folder/b.PDF");
@@ -383,15 +394,50 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, text);
-        Window w;
+        Window w(home());
         auto* edit = w.ctl<QLineEdit>("Edit2");
-        script.folders = {chosen};
+        answerFolders({chosen});
         QTest::mouseClick(w.ctl<QAbstractButton>("SpeedButton2"), Qt::LeftButton);
-        QCOMPARE(script.prompts, QStringList{"Please select EXE output folder"});
+        QCOMPARE(prompts(), QStringList{"Please select EXE output folder"});
         QCOMPARE(edit->text(), text);
         // Cancelled: the text stays.
         QTest::mouseClick(w.ctl<QAbstractButton>("SpeedButton2"), Qt::LeftButton);
         QCOMPARE(edit->text(), text);
+    }
+
+    void openOutputFolder()
+    {
+        Window w(home());
+        const QString out = at("out");
+        QDir().mkpath(out);
+        answerFolders({out});
+        w.click("SpeedButton2");
+        QCOMPARE(w.ctl<QLineEdit>("Edit2")->text(), out + "/");
+        w.ctl("Button6")->setEnabled(true); // as after a batch
+        w.click("Button6");
+        QCOMPARE(asked(ff::dialogs::Kind::ShellOpen), QStringList{out + "/"});
+        // Removed since it was chosen: nothing happens.
+        QVERIFY(QDir(out).removeRecursively());
+        w.click("Button6");
+        QCOMPARE(asked(ff::dialogs::Kind::ShellOpen).size(), 1);
+    }
+
+    // Lists filled by a load keep the duplicate tests and the name list right.
+    void listsFilledByLoad()
+    {
+        Window w(home());
+        const QString a = file("load/a.pdf"), song = file("load/song.ogg", QByteArray(1536, 'x'));
+        ff::ConversionSettings s = w.w->settings();
+        s.sourcefiles = {a};
+        s.additionalfiles = {song};
+        w.w->applySettings(s);
+        QCOMPARE(w.list("ListView2")->topLevelItem(0)->text(2), QString("2"));
+        answerFiles({{a}, {file("load/other/song.ogg")}});
+        w.click("bitb1");
+        w.click("Button30");
+        QCOMPARE(Captions(w.list("ListView1")), QStringList{a});
+        QCOMPARE(Captions(w.list("ListView2"), 1), QStringList{song});
+        QCOMPARE(w.listviewstring2(), QStringList{"song.ogg"});
     }
 
     // ---- Font list ----------------------------------------------------------------
@@ -401,13 +447,14 @@ private slots:
         const QString folder = at("fonts");
         for (const char* n : {"a.ttf", "b.OTF", "c.ttc", "d.pdf", "~$e.ttf"})
             file(QString("fonts/") + n);
-        Window w;
+        Window w(home());
+        w.showFontList();
         QTreeWidget* list = w.list("ListViewfont");
         QVERIFY(w.ctl("Button9")->isEnabled()); // both start enabled
         QVERIFY(w.ctl("Button12")->isEnabled());
-        script.folders = {folder};
+        answerFolders({folder});
         w.click("Button17");
-        QCOMPARE(script.prompts, QStringList{"Please select font files folder"});
+        QCOMPARE(prompts(), QStringList{"Please select font files folder"});
         QStringList got = Captions(list);
         got.sort();
         QCOMPARE(got, (QStringList{folder + "/a.ttf", folder + "/b.OTF", folder + "/c.ttc"}));
@@ -416,7 +463,8 @@ private slots:
 
     void fontButtonsAndDuplicates()
     {
-        Window w;
+        Window w(home());
+        w.showFontList();
         QTreeWidget* list = w.list("ListViewfont");
         // "Remove" with nothing selected changes nothing and disables both.
         w.click("Button9");
@@ -425,11 +473,11 @@ private slots:
         QVERIFY(!w.ctl("Button12")->isEnabled());
 
         const QString a = file("f1/Sans.ttf"), b = file("f2/Sans.ttf");
-        script.files = {{a}, {a}, {b}};
+        answerFiles({{a}, {a}, {b}});
         w.click("Button5");
         w.click("Button5");
         w.click("Button5");
-        QCOMPARE(script.filters.value(0), QString("Font files|*.otf;*.ttf;*.ttc"));
+        QCOMPARE(filters().value(0), QString("Font files|*.otf;*.ttf;*.ttc"));
         QCOMPARE(Captions(list), (QStringList{a, b})); // same name, other folder: both
         QCOMPARE(Selected(list), 1);
         QVERIFY(w.ctl("Button9")->isEnabled());
@@ -444,7 +492,8 @@ private slots:
 
     void dropOnFontList()
     {
-        Window w;
+        Window w(home());
+        w.showFontList();
         QTreeWidget* list = w.list("ListViewfont");
         const QString ttf = file("fdrop/x.ttf"), pdf = file("fdrop/y.pdf");
         file("fdrop/dir/z.otf");
@@ -476,11 +525,11 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(bytes));
         }
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
-        script.files = {{path}};
+        answerFiles({{path}});
         w.click("Button30");
-        QCOMPARE(script.filters, QStringList{QString()});
+        QCOMPARE(filters(), QStringList{QString()});
         QCOMPARE(list->topLevelItemCount(), 1);
         QTreeWidgetItem* item = list->topLevelItem(0);
         QCOMPARE(item->text(0), QFileInfo(path).fileName());
@@ -491,36 +540,36 @@ private slots:
 
     void additionalSameName()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         const QString first = file("c/a/intro.mp3"), second = file("c/b/intro.mp3"), other = file("c/b/outro.mp3");
         QCOMPARE(w.ctl("Button31")->isEnabled(), false);
-        script.files = {{first}, {second}, {at("c/none.mp3")}};
+        answerFiles({{first}, {second}, {at("c/none.mp3")}});
         w.click("Button30");
         w.click("Button30");
         w.click("Button30"); // no such file
         QCOMPARE(Captions(list, 1), QStringList{first});
-        QCOMPARE(w.listviewstring2, QStringList{"intro.mp3"});
+        QCOMPARE(w.listviewstring2(), QStringList{"intro.mp3"});
         QVERIFY(w.ctl("Button31")->isEnabled());
         QVERIFY(w.ctl("Button29")->isEnabled());
         // After removing the first, the second can be added.
         w.click("Button29");
         QCOMPARE(list->topLevelItemCount(), 0);
-        QVERIFY(w.listviewstring2.isEmpty());
+        QVERIFY(w.listviewstring2().isEmpty());
         QVERIFY(!w.ctl("Button31")->isEnabled());
         QVERIFY(!w.ctl("Button29")->isEnabled());
-        script.files = {{second}, {other}};
+        answerFiles({{second}, {other}});
         w.click("Button30");
         w.click("Button30");
         QCOMPARE(Captions(list, 1), (QStringList{second, other}));
-        QCOMPARE(w.listviewstring2, (QStringList{"intro.mp3", "outro.mp3"}));
+        QCOMPARE(w.listviewstring2(), (QStringList{"intro.mp3", "outro.mp3"}));
         // After "Remove all", any name again.
         w.click("Button31");
         QCOMPARE(list->topLevelItemCount(), 0);
-        QVERIFY(w.listviewstring2.isEmpty());
+        QVERIFY(w.listviewstring2().isEmpty());
         QVERIFY(!w.ctl("Button31")->isEnabled());
         QVERIFY(!w.ctl("Button29")->isEnabled());
-        script.files = {{first}};
+        answerFiles({{first}});
         w.click("Button30");
         QCOMPARE(Captions(list, 1), QStringList{first});
     }
@@ -537,19 +586,19 @@ private slots:
     {
         QFETCH(int, selected);
         QFETCH(int, after);
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         QStringList files;
         for (int i = 0; i < 3; ++i)
             files << file(QString("r/%1.wav").arg(i));
-        script.files = {{files[0]}, {files[1]}, {files[2]}};
+        answerFiles({{files[0]}, {files[1]}, {files[2]}});
         for (int i = 0; i < 3; ++i)
             w.click("Button30");
         SelectIndexForTest(list, selected);
         w.click("Button29");
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(Selected(list), after);
-        QCOMPARE(w.listviewstring2, Captions(list));
+        QCOMPARE(w.listviewstring2(), Captions(list));
         QVERIFY(w.ctl("Button31")->isEnabled());
         QVERIFY(w.ctl("Button29")->isEnabled());
         // Nothing selected: "Remove" does nothing.
@@ -561,12 +610,12 @@ private slots:
 
     void dropOnAdditionalList()
     {
-        Window w;
+        Window w(home());
         QTreeWidget* list = w.list("ListView2");
         const QString a = file("adrop/song.ogg"), b = file("adrop/x/song.ogg"), c = file("adrop/clip.webm");
         Drop(list, {a, b, at("adrop/x"), c});
         QCOMPARE(Captions(list, 1), (QStringList{a, c}));
-        QCOMPARE(w.listviewstring2, (QStringList{"song.ogg", "clip.webm"}));
+        QCOMPARE(w.listviewstring2(), (QStringList{"song.ogg", "clip.webm"}));
         QCOMPARE(Selected(list), 1);
         QVERIFY(w.ctl("Button31")->isEnabled());
     }
