@@ -1,6 +1,8 @@
 #include "app/LogoPage.h"
 
 #include "app/Controls.h"
+#include "inputs/ImagePickers.h"
+#include "inputs/SplashPreview.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -129,7 +131,19 @@ QWidget* LogoPage::imagePanel(const QString& name, const QStringList& n, const Q
     return p;
 }
 
-void LogoPage::attachInputs() {}
+void LogoPage::attachInputs()
+{
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { inputs::PickIcon(window(), Edit6); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { inputs::PickPicture(window(), Edit3); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { inputs::PickPicture(window(), Edit7); });
+    auto preview = [this](inputs::PictureRole role, const ImageControls& c) {
+        const inputs::PreviewRequest request{role, c.file->text(), c.autoClose->isChecked(), c.seconds->text(),
+                                             c.appear->isChecked(), c.disappear->isChecked()};
+        inputs::RunPreview(window(), request, m_previewClock);
+    };
+    connect(Button21, &QPushButton::clicked, this, [this, preview] { preview(inputs::PictureRole::Before, m_before); });
+    connect(Button13, &QPushButton::clicked, this, [this, preview] { preview(inputs::PictureRole::After, m_after); });
+}
 
 void LogoPage::CheckBox8Click() { Panel3->setVisible(CheckBox8->isChecked()); }
 void LogoPage::CheckBox6Click() { Panel2->setVisible(CheckBox6->isChecked()); }

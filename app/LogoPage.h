@@ -3,6 +3,10 @@
 // document.
 #include "app/OptionPage.h"
 
+namespace ff {
+class SplashClock;
+}
+
 namespace ff::ui {
 
 class TUpDown;
@@ -50,6 +54,9 @@ public:
     QCheckBox* CheckBox10 = nullptr;
     QPushButton* Button13 = nullptr; // "Preview"
 
+    // The clock of the previews' fades (tests: a virtual one); null: the wall clock.
+    void setPreviewClock(SplashClock* clock) { m_previewClock = clock; }
+
     QPushButton* Button19 = nullptr; // "Save as default"
     QPushButton* Button20 = nullptr; // "Load from default"
 
@@ -72,6 +79,7 @@ private:
     // The icon and image pickers and the previews attach here.
     void attachInputs();
 
+    SplashClock* m_previewClock = nullptr;
     ImageControls m_before{};
     ImageControls m_after{};
 };

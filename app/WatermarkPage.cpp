@@ -1,6 +1,7 @@
 #include "app/WatermarkPage.h"
 
 #include "app/Controls.h"
+#include "inputs/ImagePickers.h"
 #include "util/Maker.h"
 
 #include <QCheckBox>
@@ -16,7 +17,8 @@
 
 namespace ff::ui {
 
-WatermarkPage::WatermarkPage(QWidget* parent) : OptionPage(parent), m_waterfont(initial::waterFont())
+WatermarkPage::WatermarkPage(QWidget* parent)
+    : OptionPage(parent), m_waterfont(initial::waterFont()), m_fontDialog(std::make_unique<inputs::WatermarkFontDialog>())
 {
     setObjectName(QStringLiteral("TabSheet8"));
     auto* page = new QVBoxLayout(this);
@@ -185,7 +187,28 @@ TUpDown* WatermarkPage::numberField(QLayout* row, QWidget* parent, const QString
     return upDown;
 }
 
-void WatermarkPage::attachInputs() {}
+WatermarkPage::~WatermarkPage() = default;
+
+void WatermarkPage::attachInputs()
+{
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            [this] { inputs::PickWatermarkImage(window(), Edit37, Label60, Label61); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] {
+        FontRecord font = m_waterfont;
+        if (m_fontDialog->run(window(), font))
+            setWaterFont(font);
+    });
+    connect(BitBtn8, &QPushButton::clicked, this, [this] {
+        FontRecord font = m_waterfont;
+        if (inputs::PickColour(window(), font.colour))
+            setWaterFont(font);
+    });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] {
+        int32_t colour = m_watercolor;
+        if (inputs::PickColour(window(), colour))
+            setWaterColour(colour);
+    });
+}
 
 int32_t WatermarkPage::waterType() const
 {

@@ -3,7 +3,13 @@
 // with an optional link.
 #include "app/OptionPage.h"
 
+#include <memory>
+
 class QComboBox;
+
+namespace ff::inputs {
+class WatermarkFontDialog;
+}
 
 namespace ff::ui {
 
@@ -13,6 +19,7 @@ class WatermarkPage : public OptionPage {
     Q_OBJECT
 public:
     explicit WatermarkPage(QWidget* parent = nullptr);
+    ~WatermarkPage() override;
 
     void load(const ConversionSettings& s) override;
     void store(ConversionSettings& s) const override;
@@ -84,6 +91,8 @@ private:
     void attachInputs();
 
     FontRecord m_waterfont;
+    // "Select Font" remembers its last choice for the window's lifetime.
+    std::unique_ptr<inputs::WatermarkFontDialog> m_fontDialog;
     int32_t m_watercolor = initial::kWaterColour;
 };
 

@@ -20,8 +20,8 @@
 #include "tests/support/TestFiles.h"
 
 using namespace ff;
-using fftest::readFile;
-using fftest::writeFile;
+using ff::testing::readFile;
+using ff::testing::writeFile;
 
 namespace {
 struct Run {

@@ -442,13 +442,13 @@ private slots:
 
         // A save that cannot write says so and leaves the file as it was.
         const QString exclude = defaultsFile(DefaultsPage::ExcludeApp);
-        const QByteArray before = fftest::readFile(exclude);
+        const QByteArray before = ff::testing::readFile(exclude);
         platform::ExclusiveFile saveHolder;
         QVERIFY(saveHolder.open(exclude, platform::ExclusiveFile::ReadWrite));
         tabs(&w)->setCurrentIndex(5);
         click(find(&w, "Button7"));
         QCOMPARE(m_script.take(dialogs::Kind::Error).size(), 1);
-        QCOMPARE(fftest::readFile(exclude), before);
+        QCOMPARE(ff::testing::readFile(exclude), before);
         QCOMPARE(find<QPlainTextEdit>(&w, "Memo5")->toPlainText(), QStringLiteral("B.EXE"));
     }
 
