@@ -88,6 +88,12 @@ ConversionPage::ConversionPage(QStringList& names, QWidget* parent) : OptionPage
     m_optionRows = new QVBoxLayout;
     m_optionRows->setSpacing(4);
     page->addLayout(m_optionRows);
+    // Kept with the Common page's defaults.
+    CheckBoxCarryRuntime = checkBox(QStringLiteral("CheckBoxCarryRuntime"),
+                                    QStringLiteral("Carry the viewer's libraries (runs where Qt 6 and Poppler are not "
+                                                   "installed)"));
+    CheckBoxCarryRuntime->setChecked(true);
+    m_optionRows->addWidget(CheckBoxCarryRuntime);
 
     // Commands.
     Button1 = button(QStringLiteral("Button1"), QStringLiteral("Convert"));
@@ -127,6 +133,7 @@ void ConversionPage::load(const ConversionSettings& s)
     for (const QString& path : s.sourcefiles)
         new QTreeWidgetItem(ListView1, {path});
     CheckBox30->setChecked(s.packageadditionalfiles);
+    CheckBoxCarryRuntime->setChecked(s.carryruntime);
     ListView2->clear();
     m_names.clear();
     for (const QString& path : s.additionalfiles) {
@@ -145,6 +152,7 @@ void ConversionPage::store(ConversionSettings& s) const
     s.outputfolder = Edit2->text();
     s.sourcefiles = ListColumn(ListView1, 0);
     s.packageadditionalfiles = CheckBox30->isChecked();
+    s.carryruntime = CheckBoxCarryRuntime->isChecked();
     s.additionalfiles = ListColumn(ListView2, 1);
 }
 

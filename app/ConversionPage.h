@@ -34,6 +34,8 @@ public:
     QPushButton* Button30 = nullptr; // "Add files"
     QPushButton* Button29 = nullptr; // "Remove"
     QPushButton* Button31 = nullptr; // "Remove all"
+    // Outputs carry the viewer's libraries (saved with the Common defaults).
+    QCheckBox* CheckBoxCarryRuntime = nullptr;
     // Commands.
     QPushButton* Button1 = nullptr; // "Convert", bound by the window
     QPushButton* Button6 = nullptr; // "Open output foler"
