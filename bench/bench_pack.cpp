@@ -123,7 +123,6 @@ int main()
                     void setProgress(int32_t, int32_t) override {}
                     void setPercent(const QString&) override {}
                     void pump() override {}
-                    void showError(const QString& m) override { std::fprintf(stderr, "error: %s\n", qPrintable(m)); }
                 } view;
                 ff::ConversionJob j(s, view);
                 j.RunConversion(pdf, dir.filePath("job.out"));

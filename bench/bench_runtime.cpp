@@ -77,8 +77,12 @@ int main(int argc, char** argv)
     layout.pages = 3;
     ff::testing::TestOutputContents out;
     out.pdf = ff::testing::MakeTestPdf(layout);
-    out.winOptions = {"Bench", "0", "0", "1", "2", "", "1", "2", "2", "2", "", "00112233445566778899AABBCCDDEEFF",
-                      "2", "", "1", "8"};
+    ff::format::WinOptions options;
+    options.title = QStringLiteral("Bench");
+    options.allowPrint = true;
+    options.printCountKey = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    options.openMode = 1;
+    out.winOptions = options;
     const QString system = ff::testing::BuildTestOutput(dir.path(), QStringLiteral("system"), out);
     out.stub = QStringLiteral("head2");
     const QString carried = ff::testing::BuildTestOutput(dir.path(), QStringLiteral("carried"), out);

@@ -9,7 +9,7 @@
 
 namespace ff {
 
-using options::WatermarkForm;
+using WatermarkForm = format::WaterOptions::Form;
 using options::WatermarkFormOf;
 
 namespace {
@@ -51,7 +51,7 @@ QString unusablePdf(const QString& path, PdfState state)
 }
 QString folderInTheWay(const QString& target)
 {
-    return QStringLiteral("The output folder holds a folder named ") + options::FileName(target) +
+    return QStringLiteral("The output folder holds a folder named ") + format::FileName(target) +
            QStringLiteral(", so the program ") + target +
            QStringLiteral(" cannot be written, please rename that folder or choose another output folder!");
 }

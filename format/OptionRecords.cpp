@@ -249,8 +249,10 @@ WinOptions WinOptions::fromLines(const QStringList& lines)
     WinOptions r;
     r.title = in.text(Title);
     // A limit that cannot be read withdraws printing rather than lifting the limit.
-    r.maxPrintsValid = ParseWholeNumber(in.text(MaxPrints), r.maxPrints);
-    if (!r.maxPrintsValid || r.maxPrints < 0)
+    // A limit that cannot be read, or a negative one, is no limit to honour:
+    // the player withdraws printing rather than lifting the limit.
+    r.maxPrintsValid = ParseWholeNumber(in.text(MaxPrints), r.maxPrints) && r.maxPrints >= 0;
+    if (!r.maxPrintsValid)
         r.maxPrints = 0;
     r.allowPrint = in.flag(AllowPrint);
     r.openAddressOnClose = in.flag(OpenOnClose);

@@ -6,10 +6,8 @@ PlayerOptions PlayerOptions::fromRecord(const format::WinOptions& r)
 {
     PlayerOptions o;
     o.title = r.title;
-    // A limit that cannot be read, or a negative one, withdraws printing
-    // rather than lifting the limit.
-    o.printLimitValid = r.maxPrintsValid && r.maxPrints >= 0;
-    o.maxPrints = o.printLimitValid ? r.maxPrints : 0;
+    o.printLimitValid = r.maxPrintsValid;
+    o.maxPrints = r.maxPrints;
     o.allowPrint = r.allowPrint;
     o.openAddressOnClose = r.openAddressOnClose;
     o.closeAddress = r.closeAddress.trimmed();

@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("print limit text") << QVariant(readWin(W::MaxPrints, "many").maxPrintsValid) << QVariant(false);
         QTest::newRow("print limit text, no limit count") << QVariant(readWin(W::MaxPrints, "many").maxPrints) << QVariant(0);
         QTest::newRow("print limit negative") << QVariant(readWin(W::MaxPrints, "-4").maxPrints) << QVariant(0);
+        QTest::newRow("print limit negative, withdrawn") << QVariant(readWin(W::MaxPrints, "-4").maxPrintsValid) << QVariant(false);
         QTest::newRow("print limit spaces") << QVariant(readWin(W::MaxPrints, " 5 ").maxPrints) << QVariant(5);
         QTest::newRow("flag other than 1") << QVariant(readWin(W::AllowPrint, "yes").allowPrint) << QVariant(false);
         QTest::newRow("flag 0") << QVariant(readWin(W::FullScreen, "0").fullScreenButtons) << QVariant(false);

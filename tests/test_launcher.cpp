@@ -1,7 +1,7 @@
 // Outputs that carry the viewer's libraries: the launcher unpacks them once
 // into the cache, checks them before each use, shares one unpack between
 // outputs started together, and explains itself when it cannot go on.
-#include "conversion/PackageReader.h"
+#include "format/PackageReader.h"
 #include "conversion/Unit2.h"
 #include "launcher/RuntimeFormat.h"
 #include "tests/support/TestOutput.h"
@@ -96,7 +96,9 @@ private slots:
         pdf = testing::MakeTestPdf(layout);
         testing::TestOutputContents contents;
         contents.pdf = pdf;
-        contents.winOptions = {"Carried"};
+        format::WinOptions options;
+        options.title = QStringLiteral("Carried");
+        contents.winOptions = options;
         contents.stub = QStringLiteral("head2");
         output = testing::BuildTestOutput(p("out"), "carried", contents);
         QVERIFY(!output.isEmpty());
@@ -251,7 +253,6 @@ private slots:
             void setProgress(int32_t, int32_t) override {}
             void setPercent(const QString&) override {}
             void pump() override {}
-            void showError(const QString&) override {}
         } view;
         const QString source = writeFile(p("job/Small.pdf"), pdf);
         for (bool carry : {true, false}) {

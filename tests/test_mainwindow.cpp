@@ -10,6 +10,7 @@
 #include "util/Maker.h"
 #include "util/UnitCommentfunctions.h"
 #include "util/Version.h"
+#include "tests/support/PaddedPdf.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +32,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "tests/support/PaddedPdf.h"
 #include "tests/support/TestFiles.h"
 
 using namespace ff;
@@ -440,15 +442,16 @@ private slots:
         click(find(&w, "Button1"));
         QCOMPARE(m_script.takeMessages(), QStringList{QStringLiteral("Please select the PDF source file!")});
 
-        // A save that cannot write says so and leaves the file as it was.
+        // A save that cannot write says so and leaves what was there (a folder
+        // in the file's place: not even root can replace it with a file).
         const QString exclude = defaultsFile(DefaultsPage::ExcludeApp);
-        const QByteArray before = ff::testing::readFile(exclude);
-        platform::ExclusiveFile saveHolder;
-        QVERIFY(saveHolder.open(exclude, platform::ExclusiveFile::ReadWrite));
+        QVERIFY(QFile::remove(exclude));
+        QVERIFY(QDir().mkpath(exclude + QStringLiteral("/kept")));
         tabs(&w)->setCurrentIndex(5);
         click(find(&w, "Button7"));
         QCOMPARE(m_script.take(dialogs::Kind::Error).size(), 1);
-        QCOMPARE(ff::testing::readFile(exclude), before);
+        QVERIFY(QFileInfo(exclude + QStringLiteral("/kept")).isDir());
+        QVERIFY(QDir(exclude).removeRecursively());
         QCOMPARE(find<QPlainTextEdit>(&w, "Memo5")->toPlainText(), QStringLiteral("B.EXE"));
     }
 
@@ -457,7 +460,7 @@ private slots:
         TFormMain& w = start();
         const QString in = m_dir.filePath(QStringLiteral("in")), out = m_dir.filePath(QStringLiteral("out"));
         QDir().mkpath(out);
-        const QByteArray pdf1 = ff::testing::randomBytes(300000, 1), pdf2 = ff::testing::randomBytes(200000, 2);
+        const QByteArray pdf1 = ff::testing::paddedPdf(300000, 1), pdf2 = ff::testing::paddedPdf(200000, 2);
         ConversionSettings s = w.settings();
         s.sourcefiles = {ff::testing::writeFile(in + QStringLiteral("/Report.final.pdf"), pdf1),
                          ff::testing::writeFile(in + QStringLiteral("/two.PDF"), pdf2)};
@@ -476,14 +479,14 @@ private slots:
         QVERIFY(jobWindows > 0);
         QVERIFY(find(&w, "Button6")->isEnabled());
         QCOMPARE(w.sourcefile, s.sourcefiles[1]);
-        QCOMPARE(w.targetfile, out + QStringLiteral("/two.exe"));
+        QCOMPARE(w.targetfile, out + QStringLiteral("/two"));
         QCOMPARE(find<QLineEdit>(&w, "Edit22")->text(), QStringLiteral("https://example.com/nav"));
 
         const QString title = QStringLiteral("Report.final") + QString::fromLatin1(initial::kAppTitle);
         const struct {
             QString exe;
             QByteArray pdf;
-        } outputs[] = {{out + QStringLiteral("/Report.final.exe"), pdf1}, {out + QStringLiteral("/two.exe"), pdf2}};
+        } outputs[] = {{out + QStringLiteral("/Report.final"), pdf1}, {out + QStringLiteral("/two"), pdf2}};
         for (const auto& o : outputs) {
             PackageReader r;
             QVERIFY2(r.open(o.exe), qPrintable(r.errorString()));

@@ -235,7 +235,7 @@ private slots:
     {
         testing::TestPdfLayout layout;
         layout.pages = 8;
-        const QStringList options = winOptions("Manual", "0", "2", "2", "2", "2", "", "1", "8");
+        const OptionalWinOptions options = winOptions("Manual", 0, false, false, false, false, "", 1, 8);
         const QString exe = buildOutput("manual", testing::MakeTestPdf(layout), options);
         QVERIFY(!exe.isEmpty());
         const Run found = run(exe, p("tmp-find"), p("config-find"), {"FOLIOFORGE_PLAYER_FIND=section 6.1"});
@@ -249,9 +249,9 @@ private slots:
         QCOMPARE(again.state.value("page"), QString("6"));
         QCOMPARE(again.state.value("zoom").section(' ', 0, 0), QString("whole"));
 
-        QStringList otherOptions = options;
-        otherOptions[11] = "FFEEDDCCBBAA99887766554433221100"; // another output's identifier
-        otherOptions[14] = "-1";
+        OptionalWinOptions otherOptions = options;
+        otherOptions->printCountKey = "FFEEDDCCBBAA99887766554433221100"; // another output's identifier
+        otherOptions->openMode = -1;
         const QString other = buildOutput("other", testing::MakeTestPdf(layout), otherOptions);
         const Run fresh = run(other, p("tmp-find"), p("config-find"));
         QVERIFY2(!fresh.crashed && fresh.exitCode == 0, qPrintable(fresh.lines.join('\n')));
@@ -344,8 +344,8 @@ private slots:
     // report hook fails on a damaged entry.
     void hooksKeepToTheOutput()
     {
-        QStringList blocking = winOptions("T", "0", "1", "2", "2", "2", "", "1", "8");
-        blocking[9] = "1"; // screen copies blocked
+        OptionalWinOptions blocking = winOptions("T", 0, true, false, false, false, "", 1, 8);
+        blocking->blockScreenCopies = true;
         const QString exe = buildOutput("blocked", testing::MakeTestPdf({}), blocking);
         const QString shot = p("blocked.png");
         const Run r = run(exe, p("tmp-blocked"), p("config-blocked"), {"FOLIOFORGE_PLAYER_SCREENSHOT=" + shot});
@@ -353,7 +353,7 @@ private slots:
         QVERIFY2(r.lines.contains("screenshot refused"), qPrintable(r.lines.join('\n')));
         QVERIFY(!QFileInfo::exists(shot));
 
-        const QString good = buildOutput("reported", testing::MakeTestPdf({}), winOptions("T", "0", "1", "2", "2", "2", "", "1", "8"));
+        const QString good = buildOutput("reported", testing::MakeTestPdf({}), winOptions("T", 0, true, false, false, false, "", 1, 8));
         QByteArray bad = readFile(good);
         PackageReader reader;
         QVERIFY(reader.open(good));
