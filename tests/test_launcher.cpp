@@ -270,8 +270,10 @@ private slots:
             PackageReader reader;
             QVERIFY(reader.open(target));
             QCOMPARE(reader.readPdf(), pdf);
+#ifndef __SANITIZE_ADDRESS__ // instrumented code makes even the small player large
             if (!carry)
                 QVERIFY(bytes.size() < 8 << 20); // the small player
+#endif
         }
     }
 
