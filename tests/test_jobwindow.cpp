@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/PaddedPdf.h"
 #include "tests/support/TestFiles.h"
 
@@ -40,24 +41,7 @@ public:
     }
 };
 
-// Calls `step` with the modal window on top, every few milliseconds, until it
-// returns true.
-class ModalWatcher : public QObject {
-public:
-    explicit ModalWatcher(std::function<bool(QWidget*)> step) : m_step(std::move(step))
-    {
-        m_timer.setInterval(2);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget(); w && m_step(w))
-                m_timer.stop();
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<bool(QWidget*)> m_step;
-    QTimer m_timer;
-};
+using ff::testing::ModalWatcher;
 } // namespace
 
 class TestJobWindow : public QObject {

@@ -10,6 +10,7 @@
 #include "util/Maker.h"
 #include "util/UnitCommentfunctions.h"
 #include "util/Version.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/PaddedPdf.h"
 
 #include <QApplication>
@@ -40,24 +41,7 @@ using namespace ff::ui;
 
 namespace {
 
-// Runs `step` on the modal window on top every few milliseconds until it
-// returns true.
-class ModalWatcher : public QObject {
-public:
-    explicit ModalWatcher(std::function<bool(QWidget*)> step) : m_step(std::move(step))
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (QWidget* w = QApplication::activeModalWidget(); w && m_step(w))
-                m_timer.stop();
-        });
-        m_timer.start();
-    }
-
-private:
-    std::function<bool(QWidget*)> m_step;
-    QTimer m_timer;
-};
+using ff::testing::ModalWatcher;
 
 template <typename T = QWidget> T* find(QWidget* root, const char* name)
 {
