@@ -13,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ff::PackageReader r;
     if (r.open(std::move(buf))) {
         (void)r.readPdf();
-        for (const auto& e : r.entries())
-            (void)r.read(e);
+        // Whole in memory only up to the player's option-file cap; larger
+        // entries are streamed, as the player extracts them.
+        for (const auto& e : r.entries()) {
+            (void)r.read(e, 1 << 20);
+            (void)r.readInto(e, [](const char*, int64_t) { return true; });
+        }
     }
     return 0;
 }
