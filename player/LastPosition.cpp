@@ -30,7 +30,7 @@ std::optional<ZoomMode> modeNamed(const QString& name)
 
 LastPositionStore::LastPositionStore(QString file) : m_file(std::move(file)) {}
 
-LastPositionStore::LastPositionStore() : m_file(PrintCountStore::defaultFile()) {}
+LastPositionStore::LastPositionStore() : m_file(PrintCountStore::settingsFile()) {}
 
 std::optional<ViewPosition> LastPositionStore::load(const QString& identifier) const
 {

@@ -1,11 +1,13 @@
 #include "player/PrintCountStore.h"
 
+#include "platform/SafeFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
+#include <QMap>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -17,7 +19,8 @@ namespace ff::player {
 
 namespace {
 // Held while a count is read and written: the runs of one output (and of
-// others) take turns. Its own file: QSettings keeps "<file>.lock" for itself.
+// others) take turns. A file of its own: the counts file is replaced on
+// every write, so it cannot carry the lock.
 class StoreLock {
 public:
     explicit StoreLock(const QString& file)
@@ -46,26 +49,51 @@ private:
     int m_fd = -1;
 };
 
-int readCount(QSettings& s, const QString& key)
+// The counts file: one "NAME=count" line per output. Read whole and written
+// whole (through a temporary file renamed over it) while the lock is held.
+using Counts = QMap<QString, int>;
+
+Counts readCounts(const QString& file)
 {
-    bool ok = false;
-    const int n = s.value(key, 0).toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    Counts counts;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return counts;
+    // A few dozen bytes per output; anything far larger is not ours.
+    const QByteArray bytes = f.read(4 << 20);
+    for (const QByteArray& line : bytes.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        bool ok = false;
+        const int n = line.mid(eq + 1).trimmed().toInt(&ok);
+        if (ok && n > 0)
+            counts.insert(QString::fromLatin1(line.left(eq).trimmed()), n);
+    }
+    return counts;
 }
 
-// Writes the new count; false when it did not reach the file.
-bool writeCount(QSettings& s, const QString& key, int n)
+// Writes the counts; false when they did not reach the file.
+bool writeCounts(const QString& file, const Counts& counts)
 {
-    s.setValue(key, n);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    QByteArray bytes;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > 0)
+            bytes += it.key().toLatin1() + '=' + QByteArray::number(it.value()) + '\n';
+    return platform::replaceFile(file, bytes, nullptr);
 }
 } // namespace
+
+QString PrintCountStore::settingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/zelmora/folioforge-player.ini");
+}
 
 QString PrintCountStore::defaultFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/zelmora/folioforge-player.ini");
+           QStringLiteral("/zelmora/folioforge-player-prints");
 }
 
 PrintCountStore::PrintCountStore(QString file) : m_file(std::move(file)) {}
@@ -79,16 +107,10 @@ QString PrintCountStore::settingsName(const QString& identifier)
                : QString::fromLatin1(QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().toUpper());
 }
 
-QString PrintCountStore::keyFor(const QString& identifier)
-{
-    return QStringLiteral("printcount/") + settingsName(identifier);
-}
-
 int PrintCountStore::count(const QString& identifier) const
 {
     const StoreLock lock(m_file);
-    QSettings s(m_file, QSettings::IniFormat);
-    return readCount(s, keyFor(identifier));
+    return readCounts(m_file).value(settingsName(identifier), 0);
 }
 
 int PrintCountStore::add(const QString& identifier)
@@ -96,9 +118,10 @@ int PrintCountStore::add(const QString& identifier)
     const StoreLock lock(m_file);
     if (!lock.held())
         return -1;
-    QSettings s(m_file, QSettings::IniFormat);
-    const int n = readCount(s, keyFor(identifier)) + 1;
-    return writeCount(s, keyFor(identifier), n) ? n : -1;
+    Counts counts = readCounts(m_file);
+    const int n = counts.value(settingsName(identifier), 0) + 1;
+    counts.insert(settingsName(identifier), n);
+    return writeCounts(m_file, counts) ? n : -1;
 }
 
 bool PrintCountStore::reserve(const QString& identifier, int limit)
@@ -106,11 +129,12 @@ bool PrintCountStore::reserve(const QString& identifier, int limit)
     const StoreLock lock(m_file);
     if (!lock.held())
         return false;
-    QSettings s(m_file, QSettings::IniFormat);
-    const int n = readCount(s, keyFor(identifier));
+    Counts counts = readCounts(m_file);
+    const int n = counts.value(settingsName(identifier), 0);
     if (limit > 0 && n >= limit)
         return false;
-    return writeCount(s, keyFor(identifier), n + 1);
+    counts.insert(settingsName(identifier), n + 1);
+    return writeCounts(m_file, counts);
 }
 
 void PrintCountStore::giveBack(const QString& identifier)
@@ -118,10 +142,12 @@ void PrintCountStore::giveBack(const QString& identifier)
     const StoreLock lock(m_file);
     if (!lock.held())
         return;
-    QSettings s(m_file, QSettings::IniFormat);
-    const int n = readCount(s, keyFor(identifier));
-    if (n > 0)
-        writeCount(s, keyFor(identifier), n - 1);
+    Counts counts = readCounts(m_file);
+    const int n = counts.value(settingsName(identifier), 0);
+    if (n <= 0)
+        return;
+    counts.insert(settingsName(identifier), n - 1);
+    writeCounts(m_file, counts);
 }
 
 } // namespace ff::player

@@ -1,13 +1,18 @@
 #pragma once
-// The number of prints made from each output executable, kept in the user's
-// settings under the output's identifier.
+// The number of prints made from each output executable, kept per user under
+// the output's identifier.
 #include <QString>
 
 namespace ff::player {
 
 class PrintCountStore {
 public:
-    // The user's settings file: <config>/zelmora/folioforge-player.ini.
+    // The player's settings file: <config>/zelmora/folioforge-player.ini (the
+    // last position of each output and other per-output settings).
+    static QString settingsFile();
+    // The print counts: <config>/zelmora/folioforge-player-prints. A file of
+    // their own, read and written only under the store's lock, so runs of one
+    // output in several processes never lose a print.
     static QString defaultFile();
     explicit PrintCountStore(QString file = defaultFile());
 
@@ -21,10 +26,9 @@ public:
     // Takes back a reserved print that was not made.
     void giveBack(const QString& identifier);
 
-    // The settings key for an identifier: the identifier itself when it is
-    // plain hexadecimal, otherwise a digest of it (no separators reach the file).
-    static QString keyFor(const QString& identifier);
-    // That name alone, for other settings kept per output.
+    // The name an identifier is kept under: the identifier itself, upper-cased,
+    // when it is plain hexadecimal, otherwise a digest of it (nothing a file
+    // name or a settings key would read as a separator).
     static QString settingsName(const QString& identifier);
 
 private:

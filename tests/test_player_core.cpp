@@ -237,7 +237,8 @@ private slots:
         QCOMPARE(store.count("FFFF"), 0); // per output
         // Identifiers that are not plain hex never shape the settings file.
         QCOMPARE(store.add("a/b\\c=d"), 1);
-        QVERIFY(!PrintCountStore::keyFor("a/b\\c=d").mid(11).contains('/'));
+        const QString name = PrintCountStore::settingsName("a/b\\c=d");
+        QVERIFY(!name.contains('/') && !name.contains('\\') && !name.contains('='));
         QCOMPARE(store.count("a/b\\c=d"), 1);
     }
 

@@ -158,7 +158,7 @@ private slots:
         const QString tmp = p("tmp-" + QString::number(qHash(QTest::currentDataTag())));
         const QString config = p("config-" + QString::number(qHash(QTest::currentDataTag())));
         if (printsMade) {
-            player::PrintCountStore store(config + "/zelmora/folioforge-player.ini");
+            player::PrintCountStore store(config + "/zelmora/folioforge-player-prints");
             for (int i = 0; i < printsMade; ++i)
                 store.add(kId);
         }
