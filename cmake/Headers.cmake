@@ -1,0 +1,55 @@
+# Each library offers only the headers it lists, at the path they are included
+# by ("format/PackageReader.h"): a build-tree folder per library holds links to
+# them and is that library's public include folder. A source that includes a
+# header of a library it does not link does not compile, so the link graph is
+# the dependency graph.
+
+function(ff_offer_headers target)
+  get_target_property(type ${target} TYPE)
+  if(type MATCHES "^(STATIC|SHARED|OBJECT)_LIBRARY$")
+    set(scope PUBLIC)
+  elseif(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  elseif(type STREQUAL "EXECUTABLE")
+    set(scope PRIVATE) # a program's own headers, for itself alone
+  else()
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(offered FALSE)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.h$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE file)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${file} NORMALIZE in_tree)
+    if(NOT in_tree OR NOT EXISTS ${file})
+      continue() # generated headers come with their own include folder
+    endif()
+    cmake_path(RELATIVE_PATH file BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    cmake_path(GET rel PARENT_PATH rel_dir)
+    file(MAKE_DIRECTORY ${root}/${rel_dir})
+    file(CREATE_LINK ${file} ${root}/${rel} SYMBOLIC)
+    set(offered TRUE)
+  endforeach()
+  if(offered)
+    target_include_directories(${target} ${scope} ${root})
+  endif()
+endfunction()
+
+# Every library and program defined in `dir` and below.
+function(ff_offer_headers_below dir)
+  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/include)
+  set(pending ${dir})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_property(targets DIRECTORY ${current} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      ff_offer_headers(${target})
+    endforeach()
+    get_property(subdirs DIRECTORY ${current} PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${subdirs})
+  endwhile()
+endfunction()
