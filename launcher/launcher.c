@@ -628,11 +628,131 @@ done:
 
 /* ---- Host libraries -------------------------------------------------------- */
 
-/* Appends every listed soname that the dynamic loader cannot load to
- * `missing`; true when all load. */
+/* The loader's cache (/etc/ld.so.cache, the format of glibc 2.32 and later,
+ * alone or after the old one): whether it names `soname` for this machine's
+ * library type at a file that exists. Reading it costs a fraction of a
+ * millisecond, loading the libraries to see whether they load costs tens; a
+ * name it does not hold is still tried with the loader itself. */
+#if defined(__x86_64__)
+#define FF_CACHE_ARCH 0x0300 /* FLAG_X8664_LIB64 */
+#elif defined(__aarch64__)
+#define FF_CACHE_ARCH 0x0a00 /* FLAG_AARCH64_LIB64 */
+#endif
+
+typedef struct {
+    const uint8_t* data;
+    size_t size;
+    const uint8_t* entries; /* nlibs entries of 24 bytes */
+    uint32_t count;
+    const uint8_t* strings; /* where the entries' offsets count from */
+    size_t stringsSize;
+} LoaderCache;
+
+static int loaderCacheOpen(LoaderCache* c)
+{
+    memset(c, 0, sizeof *c);
+#ifdef FF_CACHE_ARCH
+    static const char magicNew[] = "glibc-ld.so.cache1.1", magicOld[] = "ld.so-1.7.0";
+    const int fd = open("/etc/ld.so.cache", O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0)
+        return 0;
+    if (fstat(fd, &st) != 0 || st.st_size < 48 || st.st_size > (64 << 20)) {
+        close(fd);
+        return 0;
+    }
+    void* map = mmap(NULL, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (map == MAP_FAILED)
+        return 0;
+    c->data = (const uint8_t*)map;
+    c->size = (size_t)st.st_size;
+    size_t at = 0;
+    if (memcmp(c->data, magicOld, sizeof magicOld - 1) == 0) {
+        /* The old table first: 16 bytes of header, 12 a library; the new
+         * one follows at the next multiple of 8. */
+        const uint64_t oldCount = le32(c->data + 12);
+        at = (size_t)((16 + oldCount * 12 + 7) & ~(uint64_t)7);
+    }
+    if (at > c->size || c->size - at < 48 || memcmp(c->data + at, magicNew, sizeof magicNew - 1) != 0) {
+        munmap(map, c->size);
+        memset(c, 0, sizeof *c);
+        return 0;
+    }
+    c->strings = c->data + at;
+    c->stringsSize = c->size - at;
+    c->count = le32(c->data + at + 20);
+    c->entries = c->data + at + 48;
+    if ((uint64_t)c->count * 24 > c->stringsSize - 48) {
+        munmap(map, c->size);
+        memset(c, 0, sizeof *c);
+        return 0;
+    }
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+static void loaderCacheClose(LoaderCache* c)
+{
+    if (c->data)
+        munmap((void*)c->data, c->size);
+    memset(c, 0, sizeof *c);
+}
+
+/* A NUL-terminated string at `offset`, or NULL when it would run off the end. */
+static const char* cacheString(const LoaderCache* c, uint32_t offset)
+{
+    if (offset >= c->stringsSize)
+        return NULL;
+    const char* s = (const char*)c->strings + offset;
+    return memchr(s, 0, c->stringsSize - offset) ? s : NULL;
+}
+
+static int loaderCacheHas(const LoaderCache* c, const char* soname)
+{
+#ifdef FF_CACHE_ARCH
+    for (uint32_t i = 0; i < c->count; ++i) {
+        const uint8_t* e = c->entries + (size_t)i * 24;
+        const uint32_t flags = le32(e);
+        if ((flags & 0xff) != 0x03 /* FLAG_ELF_LIBC6 */ || (flags & 0xff00) != FF_CACHE_ARCH)
+            continue;
+        const char* key = cacheString(c, le32(e + 4));
+        const char* path = cacheString(c, le32(e + 8));
+        if (key && path && strcmp(key, soname) == 0 && access(path, R_OK) == 0)
+            return 1;
+    }
+#else
+    (void)c;
+    (void)soname;
+#endif
+    return 0;
+}
+
+/* A library named on LD_LIBRARY_PATH, which the loader searches first. */
+static int onLibraryPath(const char* soname)
+{
+    const char* p = getenv("LD_LIBRARY_PATH");
+    char path[4096];
+    while (p && *p) {
+        const char* colon = strchr(p, ':');
+        const size_t len = colon ? (size_t)(colon - p) : strlen(p);
+        if (len > 0 && snprintf(path, sizeof path, "%.*s/%s", (int)len, p, soname) < (int)sizeof path &&
+            access(path, R_OK) == 0)
+            return 1;
+        p += len + (colon ? 1 : 0);
+    }
+    return 0;
+}
+
+/* Appends every listed soname that the system does not provide to `missing`;
+ * true when it provides all. */
 static int librariesPresent(const char* list, char* missing, size_t size)
 {
     int all = 1;
+    LoaderCache cache;
+    loaderCacheOpen(&cache);
     const char* p = list;
     char name[256];
     while (*p) {
@@ -641,7 +761,7 @@ static int librariesPresent(const char* list, char* missing, size_t size)
         if (len > 0 && len < sizeof name) {
             memcpy(name, p, len);
             name[len] = 0;
-            if (!dlopen(name, RTLD_LAZY | RTLD_LOCAL)) {
+            if (!onLibraryPath(name) && !loaderCacheHas(&cache, name) && !dlopen(name, RTLD_LAZY | RTLD_LOCAL)) {
                 all = 0;
                 const size_t used = strlen(missing);
                 snprintf(missing + used, size - used, "%s%s", used ? ", " : "", name);
@@ -649,6 +769,7 @@ static int librariesPresent(const char* list, char* missing, size_t size)
         }
         p += len + (nl ? 1 : 0);
     }
+    loaderCacheClose(&cache);
     return all;
 }
 

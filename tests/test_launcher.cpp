@@ -244,6 +244,35 @@ private slots:
         QVERIFY(shown.contains("libQt6Gone.so.6"));
     }
 
+    // The libraries every desktop provides are looked up without loading
+    // them: one the system lacks stops the start with a clear message, one on
+    // LD_LIBRARY_PATH counts as present.
+    void hostLibraries()
+    {
+        const QString cache = p("cache-host");
+        QVERIFY(run(output, cache).exitCode == 0);
+        QByteArray bytes = readFile(output);
+        const qsizetype at = bytes.indexOf("libX11.so.6\n");
+        QVERIFY(at > 0 && at < 4 << 20);
+        bytes.replace(at, 11, "libX1G.so.6");
+        const QString exe = writeFile(p("out/nohost"), bytes);
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        const Run lacking = run(exe, cache);
+        QCOMPARE(lacking.exitCode, 127);
+        QVERIFY2(lacking.err.startsWith("nohost cannot show its document."), qPrintable(lacking.err));
+        QVERIFY(lacking.err.contains("every Linux desktop provides: libX1G.so.6."));
+        QVERIFY(lacking.log.contains("failed host libX1G.so.6"));
+
+        // The same name in a folder of LD_LIBRARY_PATH: the real library under it.
+        QDir().mkpath(p("hostlibs"));
+        QFile::remove(p("hostlibs/libX1G.so.6"));
+        QVERIFY(QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu/libX11.so.6"), p("hostlibs/libX1G.so.6")));
+        const Run found = run(exe, cache, {"LD_LIBRARY_PATH=" + p("hostlibs")});
+        QVERIFY2(found.exitCode == 0, qPrintable(found.err));
+        QVERIFY(found.report.startsWith(pdfLine()));
+    }
+
     // The setting picks the first piece: the launcher with the libraries, or
     // the small player alone.
     void settingChoosesTheFirstPiece()
