@@ -2,6 +2,12 @@
 
 #include <string.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define FF_SHA_NI 1
+#endif
+
 static const uint32_t K[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -14,7 +20,7 @@ static const uint32_t K[64] = {
 
 static uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-static void compress(ff_sha256* h, const uint8_t* p)
+static void compressPortable(ff_sha256* h, const uint8_t* p)
 {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
@@ -48,6 +54,82 @@ static void compress(ff_sha256* h, const uint8_t* p)
     h->state[7] += k;
 }
 
+#ifdef FF_SHA_NI
+/* The processor's SHA instructions: the same rounds, several times faster. */
+__attribute__((target("sha,sse4.1"))) static void compressShaNi(uint32_t state[8], const uint8_t* p, size_t blocks)
+{
+    const __m128i mask = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    __m128i tmp = _mm_loadu_si128((const __m128i*)&state[0]);
+    __m128i state1 = _mm_loadu_si128((const __m128i*)&state[4]);
+    tmp = _mm_shuffle_epi32(tmp, 0xB1);                  /* CDAB */
+    state1 = _mm_shuffle_epi32(state1, 0x1B);            /* EFGH */
+    __m128i state0 = _mm_alignr_epi8(tmp, state1, 8);    /* ABEF */
+    state1 = _mm_blend_epi16(state1, tmp, 0xF0);         /* CDGH */
+    for (; blocks; --blocks, p += 64) {
+        const __m128i abef = state0, cdgh = state1;
+        __m128i m[4];
+        for (int i = 0; i < 4; ++i)
+            m[i] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i*)(p + 16 * i)), mask);
+        /* Four rounds a step; the message schedule runs three steps ahead. */
+        for (int i = 0; i < 16; ++i) {
+            __m128i* cur = &m[i & 3];
+            __m128i* next = &m[(i + 1) & 3];
+            __m128i* prev = &m[(i + 3) & 3];
+            __m128i msg = _mm_add_epi32(*cur, _mm_loadu_si128((const __m128i*)&K[4 * i]));
+            state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
+            if (i >= 3 && i <= 14) {
+                *next = _mm_add_epi32(*next, _mm_alignr_epi8(*cur, *prev, 4));
+                *next = _mm_sha256msg2_epu32(*next, *cur);
+            }
+            msg = _mm_shuffle_epi32(msg, 0x0E);
+            state0 = _mm_sha256rnds2_epu32(state0, state1, msg);
+            if (i >= 1 && i <= 12)
+                *prev = _mm_sha256msg1_epu32(*prev, *cur);
+        }
+        state0 = _mm_add_epi32(state0, abef);
+        state1 = _mm_add_epi32(state1, cdgh);
+    }
+    tmp = _mm_shuffle_epi32(state0, 0x1B);               /* FEBA */
+    state1 = _mm_shuffle_epi32(state1, 0xB1);            /* DCHG */
+    state0 = _mm_blend_epi16(tmp, state1, 0xF0);         /* DCBA */
+    state1 = _mm_alignr_epi8(state1, tmp, 8);            /* ABEF */
+    _mm_storeu_si128((__m128i*)&state[0], state0);
+    _mm_storeu_si128((__m128i*)&state[4], state1);
+}
+
+static int g_portableOnly;
+
+static int haveShaNi(void)
+{
+    static int known = -1;
+    if (known < 0) {
+        unsigned a, b, c, d;
+        known = __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) && __get_cpuid(1, &a, &b, &c, &d) &&
+                (c & (1u << 19)) && (c & (1u << 9));
+    }
+    return known && !g_portableOnly;
+}
+
+int ff_sha256_accelerated(void) { return haveShaNi(); }
+void ff_sha256_portable_only(int on) { g_portableOnly = on; }
+#else
+int ff_sha256_accelerated(void) { return 0; }
+void ff_sha256_portable_only(int on) { (void)on; }
+#endif
+
+/* Hashes whole 64-byte blocks. */
+static void compress(ff_sha256* h, const uint8_t* p, size_t blocks)
+{
+#ifdef FF_SHA_NI
+    if (haveShaNi()) {
+        compressShaNi(h->state, p, blocks);
+        return;
+    }
+#endif
+    for (; blocks; --blocks, p += 64)
+        compressPortable(h, p);
+}
+
 void ff_sha256_init(ff_sha256* h)
 {
     static const uint32_t init[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -69,11 +151,12 @@ void ff_sha256_update(ff_sha256* h, const void* data, size_t size)
         size -= take;
         if (h->used < 64)
             return;
-        compress(h, h->block);
+        compress(h, h->block, 1);
         h->used = 0;
     }
-    for (; size >= 64; p += 64, size -= 64)
-        compress(h, p);
+    compress(h, p, size / 64);
+    p += size / 64 * 64;
+    size %= 64;
     memcpy(h->block, p, size);
     h->used = size;
 }

@@ -4,6 +4,7 @@
 #include "format/PackageReader.h"
 #include "conversion/Unit2.h"
 #include "launcher/RuntimeFormat.h"
+#include "launcher/Sha256.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
 
@@ -118,6 +119,34 @@ private slots:
         QVERIFY(reader.read(QStringLiteral("option\\winoptions.dll")).startsWith("Carried\r\n"));
         const QByteArray head = readFile(output).left(4);
         QCOMPARE(head, QByteArray("\x7f" "ELF"));
+    }
+
+    // The runtime's digest is the same with the processor's SHA instructions
+    // and without them, for every length and however the data is fed.
+    void sha256BothWays()
+    {
+        QByteArray data(3 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7 + (i >> 9));
+        for (int portable : {1, 0}) {
+            ff_sha256_portable_only(portable);
+            for (qsizetype len : {0, 1, 55, 56, 63, 64, 65, 127, 128, 1000, 4097, 3 << 20}) {
+                const QByteArray part = data.left(len);
+                ff_sha256 h;
+                ff_sha256_init(&h);
+                for (qsizetype at = 0; at < len;) {
+                    const qsizetype piece = std::min<qsizetype>(len - at, 777 + at % 5);
+                    ff_sha256_update(&h, part.constData() + at, size_t(piece));
+                    at += piece;
+                }
+                uint8_t digest[32];
+                ff_sha256_final(&h, digest);
+                QCOMPARE(QByteArray(reinterpret_cast<const char*>(digest), 32),
+                         QCryptographicHash::hash(part, QCryptographicHash::Sha256));
+            }
+        }
+        ff_sha256_portable_only(0);
+        qInfo("SHA instructions %s", ff_sha256_accelerated() ? "used" : "not available");
     }
 
     void noCacheYetThenCached()
