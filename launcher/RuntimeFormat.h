@@ -5,32 +5,33 @@
  * this runtime, then the resource block; the PDF section and the package
  * follow as in every output. All integers are little-endian.
  *
- *   offset 0   "ZFFRUNT1"
- *          8   u32 header size: bytes from the magic to the compressed data
+ *   offset 0   "ZFFRUNT2"
+ *          8   u32 header size: bytes from the magic to the first frame
  *         12   u32 compression: 1 zstd, 2 xz
- *         16   u64 compressed size
- *         24   u64 unpacked size
- *         32   32 bytes SHA-256 of the compressed data; its hexadecimal form
- *              names the runtime's folder in the cache
+ *         16   u64 compressed size: all frames
+ *         24   u64 unpacked size: all files
+ *         32   32 bytes SHA-256 of the file table and the frames (from the
+ *              table's count to the end of the last frame); its hexadecimal
+ *              form names the runtime's folder in the cache
  *         64   u32 length, then the sonames the host must provide, one a line
  *              (what the carried player needs beyond the runtime)
  *          .   u32 length, then the sonames the player needs directly, one a
  *              line (checked when the system's own libraries are the fallback)
- *          .   compressed data
+ *          .   the file table: u32 count, then per file u16 name length, the
+ *              name (relative, "/" separated), u32 mode bits, u64 size, u64
+ *              size of its frame
+ *          .   the frames, one a file in table order, each compressed on its
+ *              own (with its own check value), so files unpack in parallel
  *
- * The unpacked data is an archive of files:
- *
- *   "ZFFARCH1"
- *   per file: u16 name length (0 ends the archive), the name (relative, "/"
- *             separated), u32 mode bits, u64 size, the bytes
- *
- * The first file is the player, kPlayerName.
+ * The first file is the player, FF_RUNTIME_PLAYER.
  */
-#define FF_RUNTIME_MAGIC "ZFFRUNT1"
-#define FF_ARCHIVE_MAGIC "ZFFARCH1"
+#define FF_RUNTIME_MAGIC "ZFFRUNT2"
 #define FF_RUNTIME_FIXED_HEADER 64
 #define FF_RUNTIME_ZSTD 1
 #define FF_RUNTIME_XZ 2
+/* Limits a launcher holds a runtime to. */
+#define FF_RUNTIME_MAX_FILES 4096
+#define FF_RUNTIME_MAX_NAME 1023
 #define FF_RUNTIME_PLAYER "folioforge-player"
 /* Written last into an unpacked runtime folder: one line per file, "size
  * mtime-seconds mtime-nanoseconds name". */

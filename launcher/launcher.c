@@ -22,7 +22,9 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <lzma.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <sched.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -35,7 +37,15 @@
 #include <unistd.h>
 #include <zstd.h>
 
-enum { kChunk = 1 << 17, kMaxName = 1024 };
+enum { kChunk = 1 << 20, kMaxName = FF_RUNTIME_MAX_NAME + 1, kMaxThreads = 8 };
+
+typedef struct {
+    char* name;
+    uint32_t mode;
+    uint64_t size;       /* unpacked */
+    uint64_t packedSize; /* its frame */
+    uint64_t offset;     /* of its frame, from the first frame */
+} RtFile;
 
 typedef struct {
     uint32_t headerSize, compression;
@@ -44,7 +54,10 @@ typedef struct {
     char hex[65];
     char* hostLibs;   /* one soname a line */
     char* playerLibs; /* one soname a line */
-    uint64_t dataOffset;
+    uint64_t tableOffset; /* where the hashed part begins */
+    uint64_t dataOffset;  /* the first frame */
+    uint32_t fileCount;
+    RtFile* files;
 } Runtime;
 
 static char g_self[4096];
@@ -136,170 +149,7 @@ static char* readText(int fd, uint64_t* offset, uint64_t limit)
     return text;
 }
 
-static int readRuntime(int fd, Runtime* rt)
-{
-    struct stat st;
-    uint64_t start = 0;
-    uint8_t h[FF_RUNTIME_FIXED_HEADER];
-    if (fstat(fd, &st) != 0 || !elfImageEnd(fd, (uint64_t)st.st_size, &start) ||
-        start + sizeof h > (uint64_t)st.st_size || !readAt(fd, h, sizeof h, start) ||
-        memcmp(h, FF_RUNTIME_MAGIC, 8) != 0)
-        return 0;
-    rt->headerSize = le32(h + 8);
-    rt->compression = le32(h + 12);
-    rt->compressedSize = le64(h + 16);
-    rt->unpackedSize = le64(h + 24);
-    memcpy(rt->digest, h + 32, 32);
-    for (int i = 0; i < 32; ++i)
-        snprintf(rt->hex + 2 * i, 3, "%02x", rt->digest[i]);
-    const uint64_t limit = (uint64_t)st.st_size;
-    if (rt->headerSize < sizeof h || start + rt->headerSize > limit ||
-        rt->compressedSize > limit - start - rt->headerSize)
-        return 0;
-    uint64_t at = start + sizeof h;
-    const uint64_t headerEnd = start + rt->headerSize;
-    rt->hostLibs = readText(fd, &at, headerEnd);
-    rt->playerLibs = rt->hostLibs ? readText(fd, &at, headerEnd) : NULL;
-    rt->dataOffset = headerEnd;
-    return rt->playerLibs != NULL;
-}
-
-/* ---- Decompressing ------------------------------------------------------- */
-
-/* Pulls unpacked bytes on demand from the compressed data of the own file and
- * hashes the compressed bytes as they are read. */
-typedef struct {
-    int fd;
-    const Runtime* rt;
-    uint64_t consumed; /* compressed bytes read */
-    ff_sha256 hash;
-    uint8_t in[kChunk], out[kChunk];
-    size_t inPos, inLen, outPos, outLen;
-    int finished, failed;
-    ZSTD_DStream* zs;
-    lzma_stream xz;
-} Unpacker;
-
-static int unpackerOpen(Unpacker* u, int fd, const Runtime* rt)
-{
-    memset(u, 0, sizeof *u);
-    u->fd = fd;
-    u->rt = rt;
-    ff_sha256_init(&u->hash);
-    if (rt->compression == FF_RUNTIME_ZSTD) {
-        u->zs = ZSTD_createDStream();
-        return u->zs && !ZSTD_isError(ZSTD_initDStream(u->zs));
-    }
-    if (rt->compression == FF_RUNTIME_XZ) {
-        lzma_stream init = LZMA_STREAM_INIT;
-        u->xz = init;
-        return lzma_stream_decoder(&u->xz, UINT64_MAX, 0) == LZMA_OK;
-    }
-    return 0;
-}
-
-static void unpackerClose(Unpacker* u)
-{
-    if (u->zs)
-        ZSTD_freeDStream(u->zs);
-    if (u->rt && u->rt->compression == FF_RUNTIME_XZ)
-        lzma_end(&u->xz);
-}
-
-/* Fills the output buffer; false at the end of the data or on an error. */
-static int unpackerFill(Unpacker* u)
-{
-    while (!u->failed && !u->finished) {
-        if (u->inPos == u->inLen && u->consumed < u->rt->compressedSize) {
-            uint64_t left = u->rt->compressedSize - u->consumed;
-            size_t n = left < kChunk ? (size_t)left : kChunk;
-            if (!readAt(u->fd, u->in, n, u->rt->dataOffset + u->consumed)) {
-                u->failed = 1;
-                return 0;
-            }
-            ff_sha256_update(&u->hash, u->in, n);
-            u->consumed += n;
-            u->inPos = 0;
-            u->inLen = n;
-        }
-        const int inputLeft = u->inPos < u->inLen;
-        if (u->rt->compression == FF_RUNTIME_ZSTD) {
-            ZSTD_inBuffer in = {u->in, u->inLen, u->inPos};
-            ZSTD_outBuffer out = {u->out, sizeof u->out, 0};
-            const size_t r = ZSTD_decompressStream(u->zs, &out, &in);
-            u->inPos = in.pos;
-            if (ZSTD_isError(r)) {
-                u->failed = 1;
-                return 0;
-            }
-            if (r == 0)
-                u->finished = 1;
-            u->outPos = 0;
-            u->outLen = out.pos;
-            if (out.pos)
-                return 1;
-            if (!inputLeft && u->inPos == u->inLen && !u->finished) {
-                u->failed = 1; /* the data ends inside a frame */
-                return 0;
-            }
-        } else {
-            u->xz.next_in = u->in + u->inPos;
-            u->xz.avail_in = u->inLen - u->inPos;
-            u->xz.next_out = u->out;
-            u->xz.avail_out = sizeof u->out;
-            const lzma_ret r = lzma_code(&u->xz, u->consumed == u->rt->compressedSize ? LZMA_FINISH : LZMA_RUN);
-            u->inPos = u->inLen - u->xz.avail_in;
-            if (r != LZMA_OK && r != LZMA_STREAM_END) {
-                u->failed = 1;
-                return 0;
-            }
-            if (r == LZMA_STREAM_END)
-                u->finished = 1;
-            u->outPos = 0;
-            u->outLen = sizeof u->out - u->xz.avail_out;
-            if (u->outLen)
-                return 1;
-            if (!inputLeft && u->inPos == u->inLen && !u->finished && u->consumed == u->rt->compressedSize) {
-                u->failed = 1;
-                return 0;
-            }
-        }
-    }
-    return 0;
-}
-
-static int unpackerRead(Unpacker* u, void* buf, size_t size)
-{
-    uint8_t* p = (uint8_t*)buf;
-    while (size) {
-        if (u->outPos == u->outLen && !unpackerFill(u))
-            return 0;
-        size_t take = u->outLen - u->outPos < size ? u->outLen - u->outPos : size;
-        memcpy(p, u->out + u->outPos, take);
-        u->outPos += take;
-        p += take;
-        size -= take;
-    }
-    return 1;
-}
-
-/* True when the whole compressed data was read, it decompressed to its end,
- * and its hash is the one the header names. */
-static int unpackerVerified(Unpacker* u)
-{
-    while (!u->finished && !u->failed)
-        if (!unpackerFill(u))
-            break;
-    if (u->failed || !u->finished || u->outPos != u->outLen || u->consumed != u->rt->compressedSize ||
-        u->inPos != u->inLen)
-        return 0;
-    uint8_t digest[32];
-    ff_sha256_final(&u->hash, digest);
-    return memcmp(digest, u->rt->digest, 32) == 0;
-}
-
-/* ---- Archive entries ----------------------------------------------------- */
-
+/* A relative name of plain characters, without empty, "." or ".." parts. */
 static int safeName(const char* name)
 {
     if (!*name || name[0] == '/')
@@ -324,54 +174,253 @@ static int safeName(const char* name)
     return 1;
 }
 
-typedef struct {
-    char name[kMaxName];
-    uint32_t mode;
-    uint64_t size;
-} Entry;
-
-/* Reads the next entry's header; 1 with an entry, 0 at the end, -1 on damage. */
-static int nextEntry(Unpacker* u, Entry* e)
+/* The file table between `at` and `end`: every name safe, every size within
+ * the header's totals, the frames filling the compressed data exactly. */
+static int readTable(int fd, Runtime* rt, uint64_t at, uint64_t end)
 {
-    uint8_t b[12];
-    if (!unpackerRead(u, b, 2))
-        return -1;
-    const unsigned len = (unsigned)b[0] | (unsigned)b[1] << 8;
-    if (len == 0)
+    if (end - at > (uint64_t)FF_RUNTIME_MAX_FILES * (kMaxName + 22) + 4)
         return 0;
-    if (len >= kMaxName || !unpackerRead(u, e->name, len) || !unpackerRead(u, b, 12))
-        return -1;
-    e->name[len] = 0;
-    e->mode = le32(b) & 0755;
-    e->size = le64(b + 4);
-    if (!safeName(e->name) || e->size > u->rt->unpackedSize)
-        return -1;
+    const size_t size = (size_t)(end - at);
+    uint8_t* t = (uint8_t*)malloc(size ? size : 1);
+    if (!t || !readAt(fd, t, size, at) || size < 4) {
+        free(t);
+        return 0;
+    }
+    size_t pos = 4;
+    const uint32_t count = le32(t);
+    int ok = count > 0 && count <= FF_RUNTIME_MAX_FILES;
+    rt->files = ok ? (RtFile*)calloc(count, sizeof *rt->files) : NULL;
+    ok = ok && rt->files;
+    uint64_t unpacked = 0, packed = 0;
+    for (uint32_t i = 0; ok && i < count; ++i) {
+        RtFile* f = &rt->files[i];
+        if (size - pos < 2) {
+            ok = 0;
+            break;
+        }
+        const unsigned len = (unsigned)t[pos] | (unsigned)t[pos + 1] << 8;
+        pos += 2;
+        if (len == 0 || len >= kMaxName || size - pos < (size_t)len + 20) {
+            ok = 0;
+            break;
+        }
+        f->name = (char*)calloc(1, len + 1);
+        if (!f->name) {
+            ok = 0;
+            break;
+        }
+        memcpy(f->name, t + pos, len);
+        pos += len;
+        f->mode = le32(t + pos) & 0755;
+        f->size = le64(t + pos + 4);
+        f->packedSize = le64(t + pos + 12);
+        pos += 20;
+        f->offset = packed;
+        ok = safeName(f->name) && strlen(f->name) == len && f->size <= rt->unpackedSize - unpacked &&
+             f->packedSize <= rt->compressedSize - packed;
+        unpacked += ok ? f->size : 0;
+        packed += ok ? f->packedSize : 0;
+    }
+    free(t);
+    rt->fileCount = ok ? count : 0;
+    return ok && pos == size && unpacked == rt->unpackedSize && packed == rt->compressedSize &&
+           strcmp(rt->files[0].name, FF_RUNTIME_PLAYER) == 0;
+}
+
+static int readRuntime(int fd, Runtime* rt)
+{
+    struct stat st;
+    uint64_t start = 0;
+    uint8_t h[FF_RUNTIME_FIXED_HEADER];
+    if (fstat(fd, &st) != 0 || !elfImageEnd(fd, (uint64_t)st.st_size, &start) ||
+        start + sizeof h > (uint64_t)st.st_size || !readAt(fd, h, sizeof h, start) ||
+        memcmp(h, FF_RUNTIME_MAGIC, 8) != 0)
+        return 0;
+    rt->headerSize = le32(h + 8);
+    rt->compression = le32(h + 12);
+    rt->compressedSize = le64(h + 16);
+    rt->unpackedSize = le64(h + 24);
+    memcpy(rt->digest, h + 32, 32);
+    for (int i = 0; i < 32; ++i)
+        snprintf(rt->hex + 2 * i, 3, "%02x", rt->digest[i]);
+    const uint64_t limit = (uint64_t)st.st_size;
+    if (rt->headerSize < sizeof h || start + rt->headerSize > limit ||
+        rt->compressedSize > limit - start - rt->headerSize)
+        return 0;
+    uint64_t at = start + sizeof h;
+    const uint64_t headerEnd = start + rt->headerSize;
+    rt->hostLibs = readText(fd, &at, headerEnd);
+    rt->playerLibs = rt->hostLibs ? readText(fd, &at, headerEnd) : NULL;
+    rt->tableOffset = at;
+    rt->dataOffset = headerEnd;
+    return rt->playerLibs != NULL && readTable(fd, rt, at, headerEnd);
+}
+
+/* ---- Checking and unpacking -------------------------------------------- */
+
+/* True when the file table and the frames hash to the digest the header names. */
+static int runtimeIntact(int fd, const Runtime* rt)
+{
+    uint8_t* buf = (uint8_t*)malloc(kChunk);
+    if (!buf)
+        return 0;
+    ff_sha256 h;
+    ff_sha256_init(&h);
+    const uint64_t end = rt->dataOffset + rt->compressedSize;
+    int ok = 1;
+    for (uint64_t at = rt->tableOffset; ok && at < end;) {
+        const size_t n = end - at < kChunk ? (size_t)(end - at) : kChunk;
+        ok = readAt(fd, buf, n, at);
+        ff_sha256_update(&h, buf, n);
+        at += n;
+    }
+    free(buf);
+    uint8_t digest[32];
+    ff_sha256_final(&h, digest);
+    return ok && memcmp(digest, rt->digest, 32) == 0;
+}
+
+/* Buffers a thread reuses from file to file. */
+typedef struct {
+    uint8_t *in, *out;
+    size_t inSize, outSize;
+    ZSTD_DCtx* zstd;
+} Scratch;
+
+static int grow(uint8_t** buf, size_t* have, uint64_t want)
+{
+    if (want == 0)
+        want = 1;
+    if (want > SIZE_MAX || *have >= want)
+        return want <= SIZE_MAX;
+    uint8_t* b = (uint8_t*)realloc(*buf, (size_t)want);
+    if (!b)
+        return 0;
+    *buf = b;
+    *have = (size_t)want;
     return 1;
 }
 
-static int copyEntry(Unpacker* u, const Entry* e, int out, char* reason, size_t reasonSize)
+static void scratchFree(Scratch* s)
 {
-    static uint8_t buf[kChunk];
-    uint64_t left = e->size;
-    while (left) {
-        const size_t n = left < sizeof buf ? (size_t)left : sizeof buf;
-        if (!unpackerRead(u, buf, n)) {
-            setReason(reason, reasonSize, "the carried libraries are damaged");
+    free(s->in);
+    free(s->out);
+    if (s->zstd)
+        ZSTD_freeDCtx(s->zstd);
+    memset(s, 0, sizeof *s);
+}
+
+/* Reads file `f`'s frame and unpacks it into s->out; false when the frame is
+ * not exactly that file (its own check value included). */
+static int unpackFile(int fd, const Runtime* rt, const RtFile* f, Scratch* s)
+{
+    if (!grow(&s->in, &s->inSize, f->packedSize) || !grow(&s->out, &s->outSize, f->size) ||
+        !readAt(fd, s->in, (size_t)f->packedSize, rt->dataOffset + f->offset))
+        return 0;
+    if (rt->compression == FF_RUNTIME_ZSTD) {
+        if (!s->zstd && !(s->zstd = ZSTD_createDCtx()))
+            return 0;
+        const size_t frame = ZSTD_findFrameCompressedSize(s->in, (size_t)f->packedSize);
+        const size_t n = ZSTD_decompressDCtx(s->zstd, s->out, (size_t)f->size, s->in, (size_t)f->packedSize);
+        return !ZSTD_isError(frame) && frame == f->packedSize && !ZSTD_isError(n) && n == f->size;
+    }
+    if (rt->compression == FF_RUNTIME_XZ) {
+        uint64_t memlimit = (uint64_t)512 << 20;
+        size_t inPos = 0, outPos = 0;
+        return lzma_stream_buffer_decode(&memlimit, 0, NULL, s->in, &inPos, (size_t)f->packedSize, s->out, &outPos,
+                                         (size_t)f->size) == LZMA_OK &&
+               inPos == f->packedSize && outPos == f->size;
+    }
+    return 0;
+}
+
+static int writeAll(int out, const uint8_t* p, uint64_t size)
+{
+    while (size) {
+        const ssize_t w = write(out, p, size < ((size_t)1 << 30) ? (size_t)size : ((size_t)1 << 30));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = ENOSPC;
             return 0;
         }
-        for (size_t done = 0; done < n;) {
-            const ssize_t w = write(out, buf + done, n - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                setReason(reason, reasonSize, "cannot write %s: %s", e->name, strerror(w < 0 ? errno : ENOSPC));
-                return 0;
-            }
-            done += (size_t)w;
-        }
-        left -= n;
+        p += w;
+        size -= (uint64_t)w;
     }
     return 1;
+}
+
+/* One unpack shared by several threads: each takes the next file (the largest
+ * first) until none is left or one of them fails. */
+typedef struct {
+    int fd, dfd;
+    const Runtime* rt;
+    const uint32_t* order;
+    uint32_t next;
+    int failed;
+    pthread_mutex_t lock;
+    char* reason;
+    size_t reasonSize;
+} Unpack;
+
+static void unpackFailed(Unpack* u, const char* fmt, const char* name, int error)
+{
+    pthread_mutex_lock(&u->lock);
+    if (!u->failed) {
+        u->failed = 1;
+        if (error)
+            setReason(u->reason, u->reasonSize, fmt, name, strerror(error));
+        else
+            setReason(u->reason, u->reasonSize, "%s", fmt);
+    }
+    pthread_mutex_unlock(&u->lock);
+}
+
+static void* unpackWorker(void* arg)
+{
+    Unpack* u = (Unpack*)arg;
+    Scratch s;
+    memset(&s, 0, sizeof s);
+    for (;;) {
+        const uint32_t i = __atomic_fetch_add(&u->next, 1, __ATOMIC_RELAXED);
+        if (i >= u->rt->fileCount || __atomic_load_n(&u->failed, __ATOMIC_RELAXED))
+            break;
+        const RtFile* f = &u->rt->files[u->order[i]];
+        if (!unpackFile(u->fd, u->rt, f, &s)) {
+            unpackFailed(u, "the carried libraries are damaged", NULL, 0);
+            break;
+        }
+        const int out = openat(u->dfd, f->name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0) {
+            unpackFailed(u, "cannot write %s: %s", f->name, errno);
+            break;
+        }
+        const int written = writeAll(out, s.out, f->size);
+        const int error = errno;
+        /* Read-only: the cache is not meant to be edited. */
+        const int closed = fchmod(out, (f->mode & 0111) ? 0555 : 0444) == 0 && close(out) == 0;
+        if (!written || !closed) {
+            unpackFailed(u, "cannot write %s: %s", f->name, written ? errno : error);
+            break;
+        }
+    }
+    scratchFree(&s);
+    return NULL;
+}
+
+static int byLargest(const void* a, const void* b, void* files)
+{
+    const RtFile* f = (const RtFile*)files;
+    const uint64_t x = f[*(const uint32_t*)a].size, y = f[*(const uint32_t*)b].size;
+    return x < y ? 1 : x > y ? -1 : 0;
+}
+
+static int processors(void)
+{
+    cpu_set_t set;
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : (int)sysconf(_SC_NPROCESSORS_ONLN);
+    return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : n;
 }
 
 /* ---- The cache ------------------------------------------------------------ */
@@ -458,84 +507,71 @@ static int cacheValid(const char* dir)
     return ok && files > 0 && player;
 }
 
-/* Unpacks the archive into the folder `dir` (which exists and is empty) and
- * writes its stamp. */
+/* Unpacks the runtime into the folder `dir` (which exists and is empty) and
+ * writes its stamp. The files unpack on every processor while this thread
+ * checks the data against the header's digest. */
 static int unpackInto(int fd, const Runtime* rt, const char* dir, char* reason, size_t reasonSize)
 {
-    Unpacker* u = (Unpacker*)malloc(sizeof *u);
-    if (!u || !unpackerOpen(u, fd, rt)) {
-        free(u);
+    if (rt->compression != FF_RUNTIME_ZSTD && rt->compression != FF_RUNTIME_XZ) {
         setReason(reason, reasonSize, "the carried libraries use an unknown compression");
         return 0;
     }
-    int ok = 0;
-    size_t count = 0, capacity = 0;
-    char** names = NULL;
-    char magic[8];
     const int dfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) {
         setReason(reason, reasonSize, "cannot open %s: %s", dir, strerror(errno));
-        goto done;
+        return 0;
     }
-    if (!unpackerRead(u, magic, 8) || memcmp(magic, FF_ARCHIVE_MAGIC, 8) != 0) {
-        setReason(reason, reasonSize, "the carried libraries are damaged");
-        goto done;
-    }
-    for (;;) {
-        Entry e;
-        const int r = nextEntry(u, &e);
-        if (r < 0) {
-            setReason(reason, reasonSize, "the carried libraries are damaged");
-            goto done;
-        }
-        if (r == 0)
-            break;
-        /* Folders on the way. */
-        for (char* slash = strchr(e.name, '/'); slash; slash = strchr(slash + 1, '/')) {
+    /* Folders first, so the threads only write files. */
+    for (uint32_t i = 0; i < rt->fileCount; ++i) {
+        char* name = rt->files[i].name;
+        for (char* slash = strchr(name, '/'); slash; slash = strchr(slash + 1, '/')) {
             *slash = 0;
-            const int m = mkdirat(dfd, e.name, 0700);
+            const int m = mkdirat(dfd, name, 0700);
             *slash = '/';
             if (m != 0 && errno != EEXIST) {
-                setReason(reason, reasonSize, "cannot create %s/%s: %s", dir, e.name, strerror(errno));
-                goto done;
+                setReason(reason, reasonSize, "cannot create %s/%s: %s", dir, name, strerror(errno));
+                close(dfd);
+                return 0;
             }
         }
-        const int out = openat(dfd, e.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (out < 0) {
-            setReason(reason, reasonSize, "cannot write %s/%s: %s", dir, e.name, strerror(errno));
-            goto done;
-        }
-        const int copied = copyEntry(u, &e, out, reason, reasonSize);
-        /* Read-only: the cache is not meant to be edited. */
-        const int closed = fchmod(out, (e.mode & 0111) ? 0555 : 0444) == 0 && close(out) == 0;
-        if (!copied)
-            goto done;
-        if (!closed) {
-            setReason(reason, reasonSize, "cannot write %s/%s: %s", dir, e.name, strerror(errno));
-            goto done;
-        }
-        if (count == capacity) {
-            capacity = capacity ? capacity * 2 : 64;
-            char** grown = (char**)realloc(names, capacity * sizeof *names);
-            if (!grown)
-                goto done;
-            names = grown;
-        }
-        names[count++] = strdup(e.name);
     }
-    if (!unpackerVerified(u)) {
-        setReason(reason, reasonSize, "the carried libraries are damaged");
-        goto done;
+    uint32_t* order = (uint32_t*)malloc(rt->fileCount * sizeof *order);
+    if (!order) {
+        close(dfd);
+        setReason(reason, reasonSize, "out of memory");
+        return 0;
     }
-    {
+    for (uint32_t i = 0; i < rt->fileCount; ++i)
+        order[i] = i;
+    qsort_r(order, rt->fileCount, sizeof *order, byLargest, rt->files);
+
+    Unpack u = {.fd = fd, .dfd = dfd, .rt = rt, .order = order, .reason = reason, .reasonSize = reasonSize};
+    pthread_mutex_init(&u.lock, NULL);
+    pthread_t threads[kMaxThreads];
+    int started = 0;
+    const int wanted = processors();
+    for (int i = 0; i < wanted && (uint32_t)i < rt->fileCount; ++i)
+        if (pthread_create(&threads[started], NULL, unpackWorker, &u) == 0)
+            ++started;
+    const int intact = runtimeIntact(fd, rt);
+    if (!intact)
+        unpackFailed(&u, "the carried libraries are damaged", NULL, 0);
+    unpackWorker(&u); /* this thread helps with what is left */
+    for (int i = 0; i < started; ++i)
+        pthread_join(threads[i], NULL);
+    pthread_mutex_destroy(&u.lock);
+    free(order);
+    int ok = !u.failed;
+    if (ok) {
         const int sfd = openat(dfd, FF_RUNTIME_STAMP, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         FILE* stamp = sfd >= 0 ? fdopen(sfd, "w") : NULL;
         ok = stamp != NULL;
-        for (size_t i = 0; ok && i < count; ++i) {
+        for (uint32_t i = 0; ok && i < rt->fileCount; ++i) {
             struct stat st;
-            ok = names[i] && fstatat(dfd, names[i], &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            const char* name = rt->files[i].name;
+            ok = fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                  fprintf(stamp, "%llu %llu %llu %s\n", (unsigned long long)st.st_size,
-                         (unsigned long long)st.st_mtim.tv_sec, (unsigned long long)st.st_mtim.tv_nsec, names[i]) > 0;
+                         (unsigned long long)st.st_mtim.tv_sec, (unsigned long long)st.st_mtim.tv_nsec, name) > 0;
         }
         if (stamp && fclose(stamp) != 0)
             ok = 0;
@@ -544,14 +580,7 @@ static int unpackInto(int fd, const Runtime* rt, const char* dir, char* reason, 
         if (!ok)
             setReason(reason, reasonSize, "cannot write %s/%s: %s", dir, FF_RUNTIME_STAMP, strerror(errno));
     }
-done:
-    for (size_t i = 0; i < count; ++i)
-        free(names[i]);
-    free(names);
-    if (dfd >= 0)
-        close(dfd);
-    unpackerClose(u);
-    free(u);
+    close(dfd);
     return ok;
 }
 
@@ -873,49 +902,23 @@ static char** playerArgs(const char* program, int argc, char** argv)
     return args;
 }
 
-/* Reads the rest of the archive and checks the whole data. */
-static int skipToEnd(Unpacker* u)
-{
-    for (;;) {
-        Entry e;
-        const int r = nextEntry(u, &e);
-        if (r < 0)
-            return 0;
-        if (r == 0)
-            return unpackerVerified(u);
-        static uint8_t buf[kChunk];
-        for (uint64_t left = e.size; left;) {
-            const size_t n = left < sizeof buf ? (size_t)left : sizeof buf;
-            if (!unpackerRead(u, buf, n))
-                return 0;
-            left -= n;
-        }
-    }
-}
-
-/* The player alone, into memory, for a start on the system's libraries. */
+/* The player alone, into memory, for a start on the system's libraries; only
+ * from data that checks out in full. */
 static int playerInMemory(int fd, const Runtime* rt)
 {
-    Unpacker* u = (Unpacker*)malloc(sizeof *u);
-    if (!u || !unpackerOpen(u, fd, rt)) {
-        free(u);
+    if (!runtimeIntact(fd, rt))
         return -1;
-    }
+    Scratch s;
+    memset(&s, 0, sizeof s);
     int mfd = -1;
-    char magic[8];
-    Entry e;
-    char reason[256];
-    if (unpackerRead(u, magic, 8) && memcmp(magic, FF_ARCHIVE_MAGIC, 8) == 0 && nextEntry(u, &e) == 1 &&
-        strcmp(e.name, FF_RUNTIME_PLAYER) == 0) {
+    if (unpackFile(fd, rt, &rt->files[0], &s)) {
         mfd = memfd_create(FF_RUNTIME_PLAYER, MFD_CLOEXEC);
-        /* Only a player from data that checks out in full is started. */
-        if (mfd >= 0 && (!copyEntry(u, &e, mfd, reason, sizeof reason) || !skipToEnd(u))) {
+        if (mfd >= 0 && !writeAll(mfd, s.out, rt->files[0].size)) {
             close(mfd);
             mfd = -1;
         }
     }
-    unpackerClose(u);
-    free(u);
+    scratchFree(&s);
     return mfd;
 }
 

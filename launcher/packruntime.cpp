@@ -1,12 +1,14 @@
 // Build tool: packs the carried runtime (layout in RuntimeFormat.h).
 //
 //   packruntime LIST HOST_LIST NEEDS_LIST zstd|xz OUTPUT
-//   packruntime --measure LIST        sizes and times of both compressions
+//   packruntime --measure LIST        sizes and unpack times of both compressions
 //
 // LIST holds "archive name<TAB>source path" lines, the player first.
 #include "launcher/RuntimeFormat.h"
 #include "launcher/Sha256.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +16,20 @@
 #include <lzma.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 #include <zstd.h>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+struct File {
+    std::string name;
+    uint32_t mode = 0644;
+    Bytes data;
+    Bytes packed;
+};
 
 bool readFile(const std::string& path, Bytes& out)
 {
@@ -36,48 +46,48 @@ void put(Bytes& b, uint64_t v, int width)
         b.push_back(uint8_t(v >> (8 * i)));
 }
 
-bool buildArchive(const std::string& list, Bytes& out)
+bool readFiles(const std::string& list, std::vector<File>& files)
 {
     std::ifstream in(list);
     if (!in)
         return false;
-    out.assign(FF_ARCHIVE_MAGIC, FF_ARCHIVE_MAGIC + 8);
     std::string line;
-    bool first = true;
     while (std::getline(in, line)) {
         const auto tab = line.find('\t');
         if (tab == std::string::npos)
             continue;
-        const std::string name = line.substr(0, tab), path = line.substr(tab + 1);
-        if (first && name != FF_RUNTIME_PLAYER) {
+        File f;
+        f.name = line.substr(0, tab);
+        const std::string path = line.substr(tab + 1);
+        if (files.empty() && f.name != FF_RUNTIME_PLAYER) {
             std::fprintf(stderr, "packruntime: the player must come first\n");
             return false;
         }
-        first = false;
-        Bytes data;
         struct stat st {};
-        if (!readFile(path, data) || ::stat(path.c_str(), &st) != 0) {
+        if (!readFile(path, f.data) || ::stat(path.c_str(), &st) != 0) {
             std::fprintf(stderr, "packruntime: cannot read %s\n", path.c_str());
             return false;
         }
-        put(out, name.size(), 2);
-        out.insert(out.end(), name.begin(), name.end());
-        put(out, (st.st_mode & 0111) ? 0755 : 0644, 4);
-        put(out, data.size(), 8);
-        out.insert(out.end(), data.begin(), data.end());
+        if (f.name.empty() || f.name.size() > FF_RUNTIME_MAX_NAME) {
+            std::fprintf(stderr, "packruntime: bad name %s\n", f.name.c_str());
+            return false;
+        }
+        f.mode = (st.st_mode & 0111) ? 0755 : 0644;
+        files.push_back(std::move(f));
     }
-    put(out, 0, 2);
-    return !first;
+    if (files.empty() || files.size() > FF_RUNTIME_MAX_FILES) {
+        std::fprintf(stderr, "packruntime: %zu files\n", files.size());
+        return false;
+    }
+    return true;
 }
 
 bool compressZstd(const Bytes& in, Bytes& out)
 {
     ZSTD_CCtx* c = ZSTD_createCCtx();
     ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 19);
-    ZSTD_CCtx_setParameter(c, ZSTD_c_enableLongDistanceMatching, 1);
-    ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, 27); // what a decoder accepts without asking
     ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
-    ZSTD_CCtx_setParameter(c, ZSTD_c_nbWorkers, 2);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_contentSizeFlag, 1);
     out.resize(ZSTD_compressBound(in.size()));
     const size_t n = ZSTD_compress2(c, out.data(), out.size(), in.data(), in.size());
     ZSTD_freeCCtx(c);
@@ -98,20 +108,63 @@ bool compressXz(const Bytes& in, Bytes& out)
     return true;
 }
 
-double decompressSeconds(const Bytes& packed, bool zstd, size_t size)
+// Compresses every file on its own, the largest first, on all processors.
+bool compressAll(std::vector<File>& files, bool zstd)
 {
-    Bytes out(size);
+    std::vector<size_t> order(files.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return files[a].data.size() > files[b].data.size(); });
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> workers;
+    const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    for (unsigned t = 0; t < n; ++t)
+        workers.emplace_back([&] {
+            for (size_t i; ok && (i = next++) < order.size();) {
+                File& f = files[order[i]];
+                if (!(zstd ? compressZstd(f.data, f.packed) : compressXz(f.data, f.packed)))
+                    ok = false;
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    return ok;
+}
+
+// Sequential single-threaded unpack time of all frames, into one buffer.
+double unpackSeconds(const std::vector<File>& files, bool zstd)
+{
+    size_t largest = 0;
+    for (const File& f : files)
+        largest = std::max(largest, f.data.size());
+    Bytes out(largest);
+    ZSTD_DCtx* d = ZSTD_createDCtx();
     const auto t0 = std::chrono::steady_clock::now();
-    if (zstd) {
-        ZSTD_decompress(out.data(), out.size(), packed.data(), packed.size());
-    } else {
-        uint64_t limit = UINT64_MAX;
-        size_t inPos = 0, outPos = 0;
-        if (lzma_stream_buffer_decode(&limit, 0, nullptr, packed.data(), &inPos, packed.size(), out.data(), &outPos,
-                                      out.size()) != LZMA_OK)
-            return -1;
+    bool ok = true;
+    for (const File& f : files) {
+        if (zstd) {
+            ok = ok && ZSTD_decompressDCtx(d, out.data(), f.data.size(), f.packed.data(), f.packed.size()) ==
+                           f.data.size();
+        } else {
+            uint64_t limit = UINT64_MAX;
+            size_t inPos = 0, outPos = 0;
+            ok = ok && lzma_stream_buffer_decode(&limit, 0, nullptr, f.packed.data(), &inPos, f.packed.size(),
+                                                 out.data(), &outPos, out.size()) == LZMA_OK;
+        }
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ZSTD_freeDCtx(d);
+    return ok ? s : -1;
+}
+
+uint64_t total(const std::vector<File>& files, bool packed)
+{
+    uint64_t n = 0;
+    for (const File& f : files)
+        n += packed ? f.packed.size() : f.data.size();
+    return n;
 }
 
 std::string readList(const std::string& path)
@@ -127,22 +180,20 @@ std::string readList(const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) {
-        Bytes archive, z, x;
-        if (!buildArchive(argv[2], archive))
+        std::vector<File> files;
+        if (!readFiles(argv[2], files))
             return 1;
-        auto t0 = std::chrono::steady_clock::now();
-        const bool zok = compressZstd(archive, z);
-        const double zt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        t0 = std::chrono::steady_clock::now();
-        const bool xok = compressXz(archive, x);
-        const double xt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!zok || !xok)
-            return 1;
-        std::printf("archive %zu bytes\n", archive.size());
-        std::printf("zstd -19 --long=27: %zu bytes (%.1f%%), packed in %.1f s, unpacked in %.3f s\n", z.size(),
-                    100.0 * double(z.size()) / double(archive.size()), zt, decompressSeconds(z, true, archive.size()));
-        std::printf("xz -9e:             %zu bytes (%.1f%%), packed in %.1f s, unpacked in %.3f s\n", x.size(),
-                    100.0 * double(x.size()) / double(archive.size()), xt, decompressSeconds(x, false, archive.size()));
+        std::printf("%zu files, %llu bytes\n", files.size(), (unsigned long long)total(files, false));
+        for (bool zstd : {true, false}) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!compressAll(files, zstd))
+                return 1;
+            const double packSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            std::printf("%-8s %llu bytes (%.1f%%), packed in %.1f s, unpacked in %.3f s (one thread)\n",
+                        zstd ? "zstd -19" : "xz -9e", (unsigned long long)total(files, true),
+                        100.0 * double(total(files, true)) / double(total(files, false)), packSeconds,
+                        unpackSeconds(files, zstd));
+        }
         return 0;
     }
     if (argc != 6) {
@@ -153,40 +204,55 @@ int main(int argc, char** argv)
     const bool zstd = std::strcmp(argv[4], "zstd") == 0;
     if (!zstd && std::strcmp(argv[4], "xz") != 0)
         return 2;
-    Bytes archive, packed;
-    if (!buildArchive(argv[1], archive))
+    std::vector<File> files;
+    if (!readFiles(argv[1], files))
         return 1;
-    if (!(zstd ? compressZstd(archive, packed) : compressXz(archive, packed))) {
+    if (!compressAll(files, zstd)) {
         std::fprintf(stderr, "packruntime: compression failed\n");
         return 1;
     }
     const std::string host = readList(argv[2]), needs = readList(argv[3]);
+
+    Bytes table;
+    put(table, files.size(), 4);
+    for (const File& f : files) {
+        put(table, f.name.size(), 2);
+        table.insert(table.end(), f.name.begin(), f.name.end());
+        put(table, f.mode, 4);
+        put(table, f.data.size(), 8);
+        put(table, f.packed.size(), 8);
+    }
     ff_sha256 h;
     ff_sha256_init(&h);
-    ff_sha256_update(&h, packed.data(), packed.size());
+    ff_sha256_update(&h, table.data(), table.size());
+    for (const File& f : files)
+        ff_sha256_update(&h, f.packed.data(), f.packed.size());
     uint8_t digest[32];
     ff_sha256_final(&h, digest);
 
     Bytes header(FF_RUNTIME_MAGIC, FF_RUNTIME_MAGIC + 8);
-    put(header, FF_RUNTIME_FIXED_HEADER + 8 + host.size() + needs.size(), 4);
+    put(header, FF_RUNTIME_FIXED_HEADER + 8 + host.size() + needs.size() + table.size(), 4);
     put(header, zstd ? FF_RUNTIME_ZSTD : FF_RUNTIME_XZ, 4);
-    put(header, packed.size(), 8);
-    put(header, archive.size(), 8);
+    put(header, total(files, true), 8);
+    put(header, total(files, false), 8);
     header.insert(header.end(), digest, digest + 32);
     put(header, host.size(), 4);
     header.insert(header.end(), host.begin(), host.end());
     put(header, needs.size(), 4);
     header.insert(header.end(), needs.begin(), needs.end());
+    header.insert(header.end(), table.begin(), table.end());
 
     std::FILE* o = std::fopen(argv[5], "wb");
     if (!o)
         return 1;
-    const bool ok = std::fwrite(header.data(), 1, header.size(), o) == header.size() &&
-                    std::fwrite(packed.data(), 1, packed.size(), o) == packed.size();
+    bool ok = std::fwrite(header.data(), 1, header.size(), o) == header.size();
+    for (const File& f : files)
+        ok = ok && std::fwrite(f.packed.data(), 1, f.packed.size(), o) == f.packed.size();
     if (std::fclose(o) != 0 || !ok) {
         std::remove(argv[5]);
         return 1;
     }
-    std::printf("runtime: %zu bytes, packed %zu (%s)\n", archive.size(), packed.size(), argv[4]);
+    std::printf("runtime: %zu files, %llu bytes, packed %llu (%s)\n", files.size(),
+                (unsigned long long)total(files, false), (unsigned long long)total(files, true), argv[4]);
     return 0;
 }

@@ -336,24 +336,41 @@ private slots:
     }
 
     // Damaged runtime data in the output is never unpacked or started.
+    void damagedRuntimeIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a frame") << "frame" << "the carried libraries are damaged";
+        QTest::newRow("a name leaving the folder")
+            << "name" << "this file is damaged: its libraries are not where they belong";
+    }
     void damagedRuntimeIsRefused()
     {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
         QByteArray bytes = readFile(output);
         // The launcher's own code holds the magic too; the header is the last one.
         const qsizetype header = bytes.lastIndexOf(FF_RUNTIME_MAGIC, bytes.indexOf("ZFFRSRC1"));
         QVERIFY(header > 0);
-        const qsizetype middle = header + 4096 + (bytes.indexOf("ZFFRSRC1") - header) / 2;
-        bytes[middle] = char(bytes[middle] ^ 0x55);
+        if (damage == "frame") {
+            const qsizetype middle = header + 4096 + (bytes.indexOf("ZFFRSRC1") - header) / 2;
+            bytes[middle] = char(bytes[middle] ^ 0x55);
+        } else {
+            const qsizetype name = bytes.indexOf("lib/libQt6Core.so.6", header);
+            QVERIFY(name > header && name < header + 65536);
+            bytes.replace(name, 4, "../X");
+        }
         const QString exe = writeFile(p("out/damaged"), bytes);
         QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        const QString cache = p("cache-damaged");
+        const QString cache = p("cache-damaged-" + damage);
         const Run r = run(exe, cache);
         QCOMPARE(r.exitCode, 127);
         QVERIFY(r.report.isEmpty());
-        QVERIFY2(r.err.contains("the carried libraries are damaged"), qPrintable(r.err));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.err.contains("Ask for a new copy of this file."));
         QVERIFY(QDir(cache + "/zelmora/runtime").entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        QVERIFY(!QFileInfo::exists(cache + "/zelmora/XlibQt6Core.so.6"));
     }
 };
 
