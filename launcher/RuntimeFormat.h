@@ -17,11 +17,12 @@
  *              (what the carried player needs beyond the runtime)
  *          .   u32 length, then the sonames the player needs directly, one a
  *              line (checked when the system's own libraries are the fallback)
- *          .   the file table: u32 count, then per file u16 name length, the
- *              name (relative, "/" separated), u32 mode bits, u64 size, u64
- *              size of its frame
- *          .   the frames, one a file in table order, each compressed on its
- *              own (with its own check value), so files unpack in parallel
+ *          .   the file table: u32 count, u32 piece size, then per file u16
+ *              name length, the name (relative, "/" separated), u32 mode bits,
+ *              u64 size, and for each piece of the file (its bytes cut at every
+ *              piece size; none for an empty file) the u32 size of its frame
+ *          .   the frames, in table order, each piece compressed on its own
+ *              (with its own check value), so pieces unpack in parallel
  *
  * The first file is the player, FF_RUNTIME_PLAYER.
  */
@@ -32,6 +33,11 @@
 /* Limits a launcher holds a runtime to. */
 #define FF_RUNTIME_MAX_FILES 4096
 #define FF_RUNTIME_MAX_NAME 1023
+#define FF_RUNTIME_MIN_PIECE (64 << 10)
+#define FF_RUNTIME_MAX_PIECE (64 << 20)
+/* What the packer cuts files at: the window of the compression level it uses,
+ * so cutting costs next to nothing in size. */
+#define FF_RUNTIME_PIECE (8 << 20)
 #define FF_RUNTIME_PLAYER "folioforge-player"
 /* Written last into an unpacked runtime folder: one line per file, "size
  * mtime-seconds mtime-nanoseconds name". */

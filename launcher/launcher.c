@@ -42,10 +42,17 @@ enum { kChunk = 1 << 20, kMaxName = FF_RUNTIME_MAX_NAME + 1, kMaxThreads = 8 };
 typedef struct {
     char* name;
     uint32_t mode;
-    uint64_t size;       /* unpacked */
-    uint64_t packedSize; /* its frame */
-    uint64_t offset;     /* of its frame, from the first frame */
+    uint64_t size;
 } RtFile;
+
+/* A piece of a file and its frame. */
+typedef struct {
+    uint32_t file;
+    uint32_t packedSize;
+    uint64_t at;     /* in the file */
+    uint64_t size;   /* unpacked */
+    uint64_t offset; /* of its frame, from the first frame */
+} RtPiece;
 
 typedef struct {
     uint32_t headerSize, compression;
@@ -58,6 +65,8 @@ typedef struct {
     uint64_t dataOffset;  /* the first frame */
     uint32_t fileCount;
     RtFile* files;
+    uint32_t pieceCount;
+    RtPiece* pieces;
 } Runtime;
 
 static char g_self[4096];
@@ -178,48 +187,60 @@ static int safeName(const char* name)
  * the header's totals, the frames filling the compressed data exactly. */
 static int readTable(int fd, Runtime* rt, uint64_t at, uint64_t end)
 {
-    if (end - at > (uint64_t)FF_RUNTIME_MAX_FILES * (kMaxName + 22) + 4)
+    if (end - at > ((uint64_t)16 << 20))
         return 0;
     const size_t size = (size_t)(end - at);
     uint8_t* t = (uint8_t*)malloc(size ? size : 1);
-    if (!t || !readAt(fd, t, size, at) || size < 4) {
+    if (!t || size < 8 || !readAt(fd, t, size, at)) {
         free(t);
         return 0;
     }
-    size_t pos = 4;
-    const uint32_t count = le32(t);
-    int ok = count > 0 && count <= FF_RUNTIME_MAX_FILES;
+    size_t pos = 8, capacity = 0;
+    const uint32_t count = le32(t), pieceSize = le32(t + 4);
+    int ok = count > 0 && count <= FF_RUNTIME_MAX_FILES && pieceSize >= FF_RUNTIME_MIN_PIECE &&
+             pieceSize <= FF_RUNTIME_MAX_PIECE;
     rt->files = ok ? (RtFile*)calloc(count, sizeof *rt->files) : NULL;
     ok = ok && rt->files;
     uint64_t unpacked = 0, packed = 0;
     for (uint32_t i = 0; ok && i < count; ++i) {
         RtFile* f = &rt->files[i];
-        if (size - pos < 2) {
-            ok = 0;
-            break;
-        }
-        const unsigned len = (unsigned)t[pos] | (unsigned)t[pos + 1] << 8;
+        ok = size - pos >= 2;
+        const unsigned len = ok ? ((unsigned)t[pos] | (unsigned)t[pos + 1] << 8) : 0;
         pos += 2;
-        if (len == 0 || len >= kMaxName || size - pos < (size_t)len + 20) {
-            ok = 0;
+        ok = ok && len > 0 && len < kMaxName && size - pos >= (size_t)len + 12 && (f->name = (char*)calloc(1, len + 1));
+        if (!ok)
             break;
-        }
-        f->name = (char*)calloc(1, len + 1);
-        if (!f->name) {
-            ok = 0;
-            break;
-        }
         memcpy(f->name, t + pos, len);
         pos += len;
         f->mode = le32(t + pos) & 0755;
         f->size = le64(t + pos + 4);
-        f->packedSize = le64(t + pos + 12);
-        pos += 20;
-        f->offset = packed;
-        ok = safeName(f->name) && strlen(f->name) == len && f->size <= rt->unpackedSize - unpacked &&
-             f->packedSize <= rt->compressedSize - packed;
-        unpacked += ok ? f->size : 0;
-        packed += ok ? f->packedSize : 0;
+        pos += 12;
+        ok = safeName(f->name) && strlen(f->name) == len && f->size <= rt->unpackedSize - unpacked;
+        if (!ok)
+            break;
+        unpacked += f->size;
+        const uint64_t pieces = (f->size + pieceSize - 1) / pieceSize;
+        ok = pieces <= (size - pos) / 4;
+        for (uint64_t k = 0; ok && k < pieces; ++k) {
+            if (rt->pieceCount == capacity) {
+                capacity = capacity ? capacity * 2 : 256;
+                RtPiece* grown = (RtPiece*)realloc(rt->pieces, capacity * sizeof *grown);
+                if (!grown) {
+                    ok = 0;
+                    break;
+                }
+                rt->pieces = grown;
+            }
+            RtPiece* piece = &rt->pieces[rt->pieceCount++];
+            piece->file = i;
+            piece->packedSize = le32(t + pos);
+            piece->at = k * pieceSize;
+            piece->size = f->size - piece->at < pieceSize ? f->size - piece->at : pieceSize;
+            piece->offset = packed;
+            pos += 4;
+            ok = piece->packedSize <= rt->compressedSize - packed;
+            packed += ok ? piece->packedSize : 0;
+        }
     }
     free(t);
     rt->fileCount = ok ? count : 0;
@@ -310,9 +331,9 @@ static void scratchFree(Scratch* s)
     memset(s, 0, sizeof *s);
 }
 
-/* Reads file `f`'s frame and unpacks it into s->out; false when the frame is
- * not exactly that file (its own check value included). */
-static int unpackFile(int fd, const Runtime* rt, const RtFile* f, Scratch* s)
+/* Reads a piece's frame and unpacks it into s->out; false when the frame is
+ * not exactly that piece (its own check value included). */
+static int unpackPiece(int fd, const Runtime* rt, const RtPiece* f, Scratch* s)
 {
     if (!grow(&s->in, &s->inSize, f->packedSize) || !grow(&s->out, &s->outSize, f->size) ||
         !readAt(fd, s->in, (size_t)f->packedSize, rt->dataOffset + f->offset))
@@ -334,10 +355,10 @@ static int unpackFile(int fd, const Runtime* rt, const RtFile* f, Scratch* s)
     return 0;
 }
 
-static int writeAll(int out, const uint8_t* p, uint64_t size)
+static int writeAll(int out, const uint8_t* p, uint64_t size, uint64_t at)
 {
     while (size) {
-        const ssize_t w = write(out, p, size < ((size_t)1 << 30) ? (size_t)size : ((size_t)1 << 30));
+        const ssize_t w = pwrite(out, p, size < ((size_t)1 << 30) ? (size_t)size : ((size_t)1 << 30), (off_t)at);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
@@ -347,11 +368,12 @@ static int writeAll(int out, const uint8_t* p, uint64_t size)
         }
         p += w;
         size -= (uint64_t)w;
+        at += (uint64_t)w;
     }
     return 1;
 }
 
-/* One unpack shared by several threads: each takes the next file (the largest
+/* One unpack shared by several threads: each takes the next piece (the largest
  * first) until none is left or one of them fails. */
 typedef struct {
     int fd, dfd;
@@ -384,24 +406,23 @@ static void* unpackWorker(void* arg)
     memset(&s, 0, sizeof s);
     for (;;) {
         const uint32_t i = __atomic_fetch_add(&u->next, 1, __ATOMIC_RELAXED);
-        if (i >= u->rt->fileCount || __atomic_load_n(&u->failed, __ATOMIC_RELAXED))
+        if (i >= u->rt->pieceCount || __atomic_load_n(&u->failed, __ATOMIC_RELAXED))
             break;
-        const RtFile* f = &u->rt->files[u->order[i]];
-        if (!unpackFile(u->fd, u->rt, f, &s)) {
+        const RtPiece* piece = &u->rt->pieces[u->order[i]];
+        const char* name = u->rt->files[piece->file].name;
+        if (!unpackPiece(u->fd, u->rt, piece, &s)) {
             unpackFailed(u, "the carried libraries are damaged", NULL, 0);
             break;
         }
-        const int out = openat(u->dfd, f->name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int out = openat(u->dfd, name, O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
         if (out < 0) {
-            unpackFailed(u, "cannot write %s: %s", f->name, errno);
+            unpackFailed(u, "cannot write %s: %s", name, errno);
             break;
         }
-        const int written = writeAll(out, s.out, f->size);
+        const int written = writeAll(out, s.out, piece->size, piece->at);
         const int error = errno;
-        /* Read-only: the cache is not meant to be edited. */
-        const int closed = fchmod(out, (f->mode & 0111) ? 0555 : 0444) == 0 && close(out) == 0;
-        if (!written || !closed) {
-            unpackFailed(u, "cannot write %s: %s", f->name, written ? errno : error);
+        if (close(out) != 0 || !written) {
+            unpackFailed(u, "cannot write %s: %s", name, written ? errno : error);
             break;
         }
     }
@@ -409,10 +430,10 @@ static void* unpackWorker(void* arg)
     return NULL;
 }
 
-static int byLargest(const void* a, const void* b, void* files)
+static int byLargest(const void* a, const void* b, void* pieces)
 {
-    const RtFile* f = (const RtFile*)files;
-    const uint64_t x = f[*(const uint32_t*)a].size, y = f[*(const uint32_t*)b].size;
+    const RtPiece* p = (const RtPiece*)pieces;
+    const uint64_t x = p[*(const uint32_t*)a].size, y = p[*(const uint32_t*)b].size;
     return x < y ? 1 : x > y ? -1 : 0;
 }
 
@@ -535,32 +556,45 @@ static int unpackInto(int fd, const Runtime* rt, const char* dir, char* reason, 
             }
         }
     }
-    uint32_t* order = (uint32_t*)malloc(rt->fileCount * sizeof *order);
+    /* Every file, empty and private until the unpack is complete. */
+    for (uint32_t i = 0; i < rt->fileCount; ++i) {
+        const int out = openat(dfd, rt->files[i].name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (out < 0 || close(out) != 0) {
+            setReason(reason, reasonSize, "cannot write %s/%s: %s", dir, rt->files[i].name, strerror(errno));
+            close(dfd);
+            return 0;
+        }
+    }
+    uint32_t* order = (uint32_t*)malloc((rt->pieceCount + 1) * sizeof *order);
     if (!order) {
         close(dfd);
         setReason(reason, reasonSize, "out of memory");
         return 0;
     }
-    for (uint32_t i = 0; i < rt->fileCount; ++i)
+    for (uint32_t i = 0; i < rt->pieceCount; ++i)
         order[i] = i;
-    qsort_r(order, rt->fileCount, sizeof *order, byLargest, rt->files);
+    qsort_r(order, rt->pieceCount, sizeof *order, byLargest, rt->pieces);
 
     Unpack u = {.fd = fd, .dfd = dfd, .rt = rt, .order = order, .reason = reason, .reasonSize = reasonSize};
     pthread_mutex_init(&u.lock, NULL);
     pthread_t threads[kMaxThreads];
     int started = 0;
-    const int wanted = processors();
-    for (int i = 0; i < wanted && (uint32_t)i < rt->fileCount; ++i)
+    const int wanted = processors() - 1; /* this thread works too */
+    for (int i = 0; i < wanted && (uint32_t)i + 1 < rt->pieceCount; ++i)
         if (pthread_create(&threads[started], NULL, unpackWorker, &u) == 0)
             ++started;
     const int intact = runtimeIntact(fd, rt);
     if (!intact)
         unpackFailed(&u, "the carried libraries are damaged", NULL, 0);
-    unpackWorker(&u); /* this thread helps with what is left */
+    unpackWorker(&u);
     for (int i = 0; i < started; ++i)
         pthread_join(threads[i], NULL);
     pthread_mutex_destroy(&u.lock);
     free(order);
+    /* Read-only: the cache is not meant to be edited. */
+    for (uint32_t i = 0; !u.failed && i < rt->fileCount; ++i)
+        if (fchmodat(dfd, rt->files[i].name, (rt->files[i].mode & 0111) ? 0555 : 0444, 0) != 0)
+            unpackFailed(&u, "cannot write %s: %s", rt->files[i].name, errno);
     int ok = !u.failed;
     if (ok) {
         const int sfd = openat(dfd, FF_RUNTIME_STAMP, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -910,10 +944,10 @@ static int playerInMemory(int fd, const Runtime* rt)
         return -1;
     Scratch s;
     memset(&s, 0, sizeof s);
-    int mfd = -1;
-    if (unpackFile(fd, rt, &rt->files[0], &s)) {
-        mfd = memfd_create(FF_RUNTIME_PLAYER, MFD_CLOEXEC);
-        if (mfd >= 0 && !writeAll(mfd, s.out, rt->files[0].size)) {
+    int mfd = memfd_create(FF_RUNTIME_PLAYER, MFD_CLOEXEC);
+    for (uint32_t i = 0; mfd >= 0 && i < rt->pieceCount && rt->pieces[i].file == 0; ++i) {
+        const RtPiece* piece = &rt->pieces[i];
+        if (!unpackPiece(fd, rt, piece, &s) || !writeAll(mfd, s.out, piece->size, piece->at)) {
             close(mfd);
             mfd = -1;
         }

@@ -28,7 +28,7 @@ struct File {
     std::string name;
     uint32_t mode = 0644;
     Bytes data;
-    Bytes packed;
+    std::vector<Bytes> packed; // one frame a piece
 };
 
 bool readFile(const std::string& path, Bytes& out)
@@ -82,14 +82,14 @@ bool readFiles(const std::string& list, std::vector<File>& files)
     return true;
 }
 
-bool compressZstd(const Bytes& in, Bytes& out)
+bool compressZstd(const uint8_t* in, size_t size, Bytes& out)
 {
     ZSTD_CCtx* c = ZSTD_createCCtx();
     ZSTD_CCtx_setParameter(c, ZSTD_c_compressionLevel, 19);
     ZSTD_CCtx_setParameter(c, ZSTD_c_checksumFlag, 1);
     ZSTD_CCtx_setParameter(c, ZSTD_c_contentSizeFlag, 1);
-    out.resize(ZSTD_compressBound(in.size()));
-    const size_t n = ZSTD_compress2(c, out.data(), out.size(), in.data(), in.size());
+    out.resize(ZSTD_compressBound(size));
+    const size_t n = ZSTD_compress2(c, out.data(), out.size(), in, size);
     ZSTD_freeCCtx(c);
     if (ZSTD_isError(n))
         return false;
@@ -97,34 +97,52 @@ bool compressZstd(const Bytes& in, Bytes& out)
     return true;
 }
 
-bool compressXz(const Bytes& in, Bytes& out)
+bool compressXz(const uint8_t* in, size_t size, Bytes& out)
 {
-    out.resize(lzma_stream_buffer_bound(in.size()));
+    out.resize(lzma_stream_buffer_bound(size));
     size_t pos = 0;
-    if (lzma_easy_buffer_encode(9 | LZMA_PRESET_EXTREME, LZMA_CHECK_CRC64, nullptr, in.data(), in.size(), out.data(),
-                                &pos, out.size()) != LZMA_OK)
+    if (lzma_easy_buffer_encode(9 | LZMA_PRESET_EXTREME, LZMA_CHECK_CRC64, nullptr, in, size, out.data(), &pos,
+                                out.size()) != LZMA_OK)
         return false;
     out.resize(pos);
     return true;
 }
 
-// Compresses every file on its own, the largest first, on all processors.
+struct Piece {
+    File* file;
+    size_t index;
+    size_t offset, size;
+};
+
+std::vector<Piece> piecesOf(std::vector<File>& files)
+{
+    std::vector<Piece> pieces;
+    for (File& f : files) {
+        f.packed.assign((f.data.size() + FF_RUNTIME_PIECE - 1) / FF_RUNTIME_PIECE, Bytes());
+        for (size_t i = 0; i < f.packed.size(); ++i) {
+            const size_t at = i * FF_RUNTIME_PIECE;
+            pieces.push_back({&f, i, at, std::min<size_t>(FF_RUNTIME_PIECE, f.data.size() - at)});
+        }
+    }
+    return pieces;
+}
+
+// Compresses every piece on its own, the largest first, on all processors.
 bool compressAll(std::vector<File>& files, bool zstd)
 {
-    std::vector<size_t> order(files.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return files[a].data.size() > files[b].data.size(); });
+    std::vector<Piece> pieces = piecesOf(files);
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.size > b.size; });
     std::atomic<size_t> next{0};
     std::atomic<bool> ok{true};
     std::vector<std::thread> workers;
     const unsigned n = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     for (unsigned t = 0; t < n; ++t)
         workers.emplace_back([&] {
-            for (size_t i; ok && (i = next++) < order.size();) {
-                File& f = files[order[i]];
-                if (!(zstd ? compressZstd(f.data, f.packed) : compressXz(f.data, f.packed)))
+            for (size_t i; ok && (i = next++) < pieces.size();) {
+                const Piece& p = pieces[i];
+                Bytes& out = p.file->packed[p.index];
+                const uint8_t* in = p.file->data.data() + p.offset;
+                if (!(zstd ? compressZstd(in, p.size, out) : compressXz(in, p.size, out)) || out.size() > UINT32_MAX)
                     ok = false;
             }
         });
@@ -136,22 +154,22 @@ bool compressAll(std::vector<File>& files, bool zstd)
 // Sequential single-threaded unpack time of all frames, into one buffer.
 double unpackSeconds(const std::vector<File>& files, bool zstd)
 {
-    size_t largest = 0;
-    for (const File& f : files)
-        largest = std::max(largest, f.data.size());
-    Bytes out(largest);
+    Bytes out(FF_RUNTIME_PIECE);
     ZSTD_DCtx* d = ZSTD_createDCtx();
-    const auto t0 = std::chrono::steady_clock::now();
     bool ok = true;
+    const auto t0 = std::chrono::steady_clock::now();
     for (const File& f : files) {
-        if (zstd) {
-            ok = ok && ZSTD_decompressDCtx(d, out.data(), f.data.size(), f.packed.data(), f.packed.size()) ==
-                           f.data.size();
-        } else {
-            uint64_t limit = UINT64_MAX;
-            size_t inPos = 0, outPos = 0;
-            ok = ok && lzma_stream_buffer_decode(&limit, 0, nullptr, f.packed.data(), &inPos, f.packed.size(),
-                                                 out.data(), &outPos, out.size()) == LZMA_OK;
+        for (size_t i = 0; i < f.packed.size(); ++i) {
+            const Bytes& frame = f.packed[i];
+            const size_t size = std::min<size_t>(FF_RUNTIME_PIECE, f.data.size() - i * FF_RUNTIME_PIECE);
+            if (zstd) {
+                ok = ok && ZSTD_decompressDCtx(d, out.data(), size, frame.data(), frame.size()) == size;
+            } else {
+                uint64_t limit = UINT64_MAX;
+                size_t inPos = 0, outPos = 0;
+                ok = ok && lzma_stream_buffer_decode(&limit, 0, nullptr, frame.data(), &inPos, frame.size(),
+                                                     out.data(), &outPos, size) == LZMA_OK;
+            }
         }
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -162,8 +180,12 @@ double unpackSeconds(const std::vector<File>& files, bool zstd)
 uint64_t total(const std::vector<File>& files, bool packed)
 {
     uint64_t n = 0;
-    for (const File& f : files)
-        n += packed ? f.packed.size() : f.data.size();
+    for (const File& f : files) {
+        if (!packed)
+            n += f.data.size();
+        for (const Bytes& frame : f.packed)
+            n += packed ? frame.size() : 0;
+    }
     return n;
 }
 
@@ -215,18 +237,21 @@ int main(int argc, char** argv)
 
     Bytes table;
     put(table, files.size(), 4);
+    put(table, FF_RUNTIME_PIECE, 4);
     for (const File& f : files) {
         put(table, f.name.size(), 2);
         table.insert(table.end(), f.name.begin(), f.name.end());
         put(table, f.mode, 4);
         put(table, f.data.size(), 8);
-        put(table, f.packed.size(), 8);
+        for (const Bytes& frame : f.packed)
+            put(table, frame.size(), 4);
     }
     ff_sha256 h;
     ff_sha256_init(&h);
     ff_sha256_update(&h, table.data(), table.size());
     for (const File& f : files)
-        ff_sha256_update(&h, f.packed.data(), f.packed.size());
+        for (const Bytes& frame : f.packed)
+            ff_sha256_update(&h, frame.data(), frame.size());
     uint8_t digest[32];
     ff_sha256_final(&h, digest);
 
@@ -247,7 +272,8 @@ int main(int argc, char** argv)
         return 1;
     bool ok = std::fwrite(header.data(), 1, header.size(), o) == header.size();
     for (const File& f : files)
-        ok = ok && std::fwrite(f.packed.data(), 1, f.packed.size(), o) == f.packed.size();
+        for (const Bytes& frame : f.packed)
+            ok = ok && std::fwrite(frame.data(), 1, frame.size(), o) == frame.size();
     if (std::fclose(o) != 0 || !ok) {
         std::remove(argv[5]);
         return 1;
