@@ -20,10 +20,10 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 root=$build/portable-root
 docs=$src/docs
 
-# The mirror apt uses on this machine.
+# The mirror apt uses on this machine (missing source files are no error).
 mirror=$(grep -hsE '^(URIs:|deb )' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
              /etc/apt/sources.list.d/*.sources | grep -v security |
-         sed -E 's/^URIs:[[:space:]]*//; s/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//' | awk '{print $1; exit}')
+         sed -E 's/^URIs:[[:space:]]*//; s/^deb[[:space:]]+(\[[^]]*\][[:space:]]+)?//' | awk 'NR == 1 {print $1}') || true
 mirror=${mirror:-http://deb.debian.org/debian}
 
 if [ ! -x "$root/usr/bin/Xvfb" ]; then
@@ -39,6 +39,7 @@ fi
 # An output with the carried runtime, made by the command-line converter.
 work=$(mktemp -d)
 trap 'umount "$root/proc" 2>/dev/null || true; umount "$root/dev" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/out"
 "$build/bench/bench_runtime" --make-pdf "$work/Report.pdf"
 "$build/app/folioforge-convert" -q -d "$work/defaults" -o "$work/out" "$work/Report.pdf"
 mkdir -p "$root/home/reader"
@@ -60,14 +61,14 @@ if grep -q 'error while loading shared libraries' "$work/bare.txt" || [ $rc -eq 
     # A root that already has the desktop libraries (a second run) starts it.
     inRoot dpkg -s libfontconfig1 >/dev/null 2>&1 || { echo "portable-check: unclear failure" >&2; exit 1; }
 else
-    { echo "\$ ./Report      # bare Debian 12 root: Xvfb and fonts-dejavu-core only"; cat "$work/bare.txt"; } \
-        > "$docs/portable-bare-root.txt"
+    { echo "\$ ./Report      # bare Debian 12 root: Xvfb and fonts-dejavu-core only"; cat "$work/bare.txt"
+      echo "\$ echo \$?"; echo $rc; } > "$docs/portable-bare-root.txt"
 fi
 
 # 2. The libraries every desktop has (the packages that hold them here).
 arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
 pkgs=$(for lib in $(cat "$build/launcher/runtime.host"); do
-           dpkg -S "/usr/lib/$arch/$lib" "/lib/$arch/$lib" 2>/dev/null | head -n1 | cut -d: -f1
+           { dpkg -S "/usr/lib/$arch/$lib" "/lib/$arch/$lib" 2>/dev/null || true; } | head -n1 | cut -d: -f1
        done | sort -u | tr '\n' ' ')
 echo "portable-check: adding the desktop libraries: $pkgs"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
