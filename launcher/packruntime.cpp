@@ -167,8 +167,8 @@ double unpackSeconds(const std::vector<File>& files, bool zstd)
             } else {
                 uint64_t limit = UINT64_MAX;
                 size_t inPos = 0, outPos = 0;
-                ok = ok && lzma_stream_buffer_decode(&limit, 0, nullptr, frame.data(), &inPos, frame.size(),
-                                                     out.data(), &outPos, size) == LZMA_OK;
+                ok = ok && lzma_stream_buffer_decode(&limit, 0, nullptr, frame.data(), &inPos, frame.size(), out.data(),
+                                                     &outPos, size) == LZMA_OK;
             }
         }
     }

@@ -340,9 +340,10 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a frame") << "frame" << "the carried libraries are damaged";
-        QTest::newRow("a name leaving the folder")
-            << "name" << "this file is damaged: its libraries are not where they belong";
+        QTest::newRow("a frame") << "frame"
+                                 << "the carried libraries are damaged";
+        QTest::newRow("a name leaving the folder") << "name"
+                                                   << "this file is damaged: its libraries are not where they belong";
     }
     void damagedRuntimeIsRefused()
     {
