@@ -81,6 +81,19 @@ class TestLauncher : public QObject {
         return "pdf " + QString::number(pdf.size()) + " " +
                QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex());
     }
+    // A copy of the output, executable, whose header lists `to` for the
+    // soname `from` (of the same length); empty when the header lacks it.
+    QString withSoname(const QString& name, const QByteArray& from, const QByteArray& to)
+    {
+        QByteArray bytes = readFile(output);
+        const qsizetype at = bytes.indexOf(from + '\n');
+        if (at <= 0 || at >= 4 << 20 || from.size() != to.size())
+            return {};
+        bytes.replace(at, to.size(), to);
+        const QString exe = writeFile(p("out/" + name), bytes);
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return exe;
+    }
     // The runtime folder of the output: <cache>/zelmora/runtime/<hash>.
     QString runtimeFolder(const QString& cache)
     {
@@ -251,14 +264,10 @@ private slots:
     void noRuntimeAndNoSystemLibraries()
     {
         QFile::remove(p("notified"));
-        QByteArray bytes = readFile(output);
         // The libraries the player needs from the system are listed in the
         // launcher's header; name one that no system has.
-        const qsizetype at = bytes.indexOf("libQt6Core.so.6\n");
-        QVERIFY(at > 0 && at < 4 << 20);
-        bytes.replace(at, 15, "libQt6Gone.so.6");
-        const QString exe = writeFile(p("out/nosystem"), bytes);
-        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString exe = withSoname("nosystem", "libQt6Core.so.6", "libQt6Gone.so.6");
+        QVERIFY(!exe.isEmpty());
         writeFile(p("cache-file"), "not a folder");
 
         const Run r = run(exe, p("cache-file"));
@@ -280,12 +289,8 @@ private slots:
     {
         const QString cache = p("cache-host");
         QVERIFY(run(output, cache).exitCode == 0);
-        QByteArray bytes = readFile(output);
-        const qsizetype at = bytes.indexOf("libX11.so.6\n");
-        QVERIFY(at > 0 && at < 4 << 20);
-        bytes.replace(at, 11, "libX1G.so.6");
-        const QString exe = writeFile(p("out/nohost"), bytes);
-        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString exe = withSoname("nohost", "libX11.so.6", "libX1G.so.6");
+        QVERIFY(!exe.isEmpty());
 
         const Run lacking = run(exe, cache);
         QCOMPARE(lacking.exitCode, 127);
