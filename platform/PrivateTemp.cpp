@@ -123,6 +123,30 @@ bool checkPrivateFolder(const QString& folder, QString* error)
 }
 
 // ---- StagingFolder -----------------------------------------------------------------
+namespace {
+// Empties a staging folder and removes it, its owner file last: a folder of
+// ours without one is then only ever one being made, which the next run leaves
+// alone for a while, never one whose removal was cut short.
+bool removeStagingTree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.isSymLink() || !info.isDir())
+        return false;
+    const QDir dir(path);
+    bool ok = true;
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (name == QLatin1String(kOwnerFile))
+            continue;
+        const QFileInfo entry(dir.filePath(name));
+        ok = (entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                   : QFile::remove(entry.filePath())) &&
+             ok;
+    }
+    QFile::remove(dir.filePath(QLatin1String(kOwnerFile)));
+    return QDir().rmdir(path) && ok;
+}
+} // namespace
+
 QString StagingFolder::root() { return privateTempPath() + QStringLiteral("zelmora/temp"); }
 
 bool StagingFolder::create(const QString& uniqueName, QString* error)
@@ -183,7 +207,7 @@ void StagingFolder::remove()
         for (const QByteArray& line : rec.readAll().split('\n'))
             if (!line.isEmpty())
                 release(g_outsideSlots, std::size(g_outsideSlots), line);
-    deleteTree(m_path);
+    removeStagingTree(m_path);
     release(g_stagingSlots, std::size(g_stagingSlots), native(m_path));
     if (m_lockFd >= 0)
         ::close(m_lockFd);
@@ -216,7 +240,7 @@ int StagingFolder::removeAbandoned(const QString& rootFolder)
                 for (const QByteArray& line : rec.readAll().split('\n'))
                     if (!line.isEmpty() && isOurWorkingName(QFile::decodeName(line)))
                         ::unlink(line.constData());
-            if (deleteTree(path))
+            if (removeStagingTree(path))
                 ++removed;
         }
         ::close(fd);
@@ -253,11 +277,13 @@ void removeStagingNow()
                 break;
             for (long off = 0; off < n;) {
                 auto* d = reinterpret_cast<LinuxDirent64*>(buf + off);
-                if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+                if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0 &&
+                    std::strcmp(d->d_name, kOwnerFile) != 0)
                     ::unlinkat(fd, d->d_name, 0); // the folder holds files only
                 off += d->d_reclen;
             }
         }
+        ::unlinkat(fd, kOwnerFile, 0); // last, as in removeStagingTree()
         ::close(fd);
         ::rmdir(s.path);
     }
