@@ -139,7 +139,7 @@ bool removeStagingTree(const QString& path)
             continue;
         const QFileInfo entry(dir.filePath(name));
         ok = (entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
-                                                   : QFile::remove(entry.filePath())) &&
+                                                  : QFile::remove(entry.filePath())) &&
              ok;
     }
     QFile::remove(dir.filePath(QLatin1String(kOwnerFile)));
