@@ -32,12 +32,9 @@ PreviewPlan PlanPreview(const PreviewRequest& request)
     }
     s.firsttrans = request.appear;
     s.secondtrans = request.disappear;
+    plan.background = SplashBackgroundFor(request.file);
     const QString ext = UpperExtension(request.file);
-    if (ext == QLatin1String(".PNG")) {
-        plan.clearBackground = true;
-        s.firsttrans = s.secondtrans = false;
-    } else if (ext == QLatin1String(".GIF")) {
-        plan.colourKey = true;
+    if (ShowsWithoutFades(request.file)) {
         s.firsttrans = s.secondtrans = false;
     } else if ((ext == QLatin1String(".WMF") || ext == QLatin1String(".EMF")) && request.role == PictureRole::Before) {
         // Only the picture before the document; the one after keeps its fades.
@@ -80,9 +77,7 @@ void RunPreview(QWidget* mainWindow, const PreviewRequest& request, SplashClock*
     RealSplashClock wallClock;
     TForm5 form(clock ? *clock : static_cast<SplashClock&>(wallClock));
     form.setPicture(picture);
-    form.setBackground(plan.clearBackground ? TForm5::Background::Clear
-                       : plan.colourKey     ? TForm5::Background::ColourKey
-                                            : TForm5::Background::Painted);
+    form.setBackground(plan.background);
     form.sequence().apply(plan.settings);
     form.exec();
 }

@@ -2,7 +2,7 @@
 // The "Preview" buttons of the start and end pictures: the picture in the
 // preview window with the panel's closing and fade settings, while the main
 // window is hidden.
-#include "util/SplashSequence.h"
+#include "util/SplashBackground.h"
 
 #include <QImage>
 #include <QString>
@@ -27,8 +27,7 @@ struct PreviewRequest {
 // extension; an error text when the seconds are needed and are no whole number.
 struct PreviewPlan {
     SplashSettings settings;
-    bool clearBackground = false; // ".PNG"
-    bool colourKey = false;       // ".GIF"
+    SplashBackground background = SplashBackground::Painted;
     QString error;
 };
 PreviewPlan PlanPreview(const PreviewRequest& request);

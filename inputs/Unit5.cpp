@@ -1,6 +1,5 @@
 #include "inputs/Unit5.h"
 
-#include <QBitmap>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -40,19 +39,7 @@ void TForm5::setPicture(const QImage& picture)
 void TForm5::setBackground(Background background)
 {
     m_background = background;
-    if (background == Background::Painted)
-        return;
-    // The window paints no background of its own.
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAutoFillBackground(false);
-    if (background == Background::ColourKey) {
-        // The picture's transparent parts show the key colour, and the key is see-through.
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(0, 1, 0));
-        setPalette(pal);
-        if (m_picture.hasAlphaChannel())
-            setMask(QBitmap::fromImage(m_picture.createAlphaMask()));
-    }
+    ApplySplashBackground(this, background, m_picture);
 }
 
 void TForm5::centre()

@@ -4,6 +4,7 @@
 // fields `stage`, `clickclose`, `firsttrans`, `secondtrans`, `closetime` and
 // its three timers (`Timer1` hold, `Timer2` fade in, `Timer3` fade out) are
 // those of its SplashSequence.
+#include "util/SplashBackground.h"
 #include "util/SplashSequence.h"
 
 #include <QDialog>
@@ -16,8 +17,7 @@ namespace ff::inputs {
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
-    // How the window's own background shows through the picture's transparent parts.
-    enum class Background { Painted, Clear, ColourKey };
+    using Background = SplashBackground;
 
     explicit TForm5(SplashClock& clock, QWidget* parent = nullptr);
 

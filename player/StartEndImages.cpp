@@ -6,7 +6,6 @@
 #include "player/WorkFolder.h"
 #include "util/PictureFile.h"
 
-#include <QBitmap>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -42,18 +41,10 @@ bool SplashSettingsFor(const format::ImageOptions& options, SplashSettings& out,
     return true;
 }
 
-SplashWindow::Background SplashWindow::BackgroundFor(const QString& path)
-{
-    const QString ext = UpperExtension(path);
-    if (ext == QLatin1String(".PNG"))
-        return Background::Clear;
-    if (ext == QLatin1String(".GIF"))
-        return Background::ColourKey;
-    return Background::Painted;
-}
-
-SplashWindow::SplashWindow(const QImage& picture, Background background, SplashSequence& sequence, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_sequence(sequence)
+SplashWindow::SplashWindow(const QImage& picture, SplashBackground background, SplashSequence& sequence,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_sequence(sequence)
 {
     setObjectName(QStringLiteral("splashWindow"));
     // Its closing is no reason for the program to end.
@@ -73,17 +64,7 @@ SplashWindow::SplashWindow(const QImage& picture, Background background, SplashS
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     image->setGeometry(0, 0, shown.width(), shown.height());
     setFixedSize(shown.size());
-    if (background != Background::Painted) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAutoFillBackground(false);
-    }
-    if (background == Background::ColourKey) {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(0, 1, 0));
-        setPalette(pal);
-        if (shown.hasAlphaChannel())
-            setMask(QBitmap::fromImage(shown.createAlphaMask()));
-    }
+    ApplySplashBackground(this, background, shown);
     move(avail.center() - rect().center());
 
     setWindowOpacity(sequence.effectiveOpacity() / 255.0);
@@ -135,7 +116,7 @@ void SplashShow::start()
     m_sequence->apply(m_settings);
     // The window takes its first opacity from the sequence, so a fade starts invisible.
     m_sequence->start();
-    m_window = std::make_unique<SplashWindow>(m_picture, SplashWindow::BackgroundFor(m_path), *m_sequence);
+    m_window = std::make_unique<SplashWindow>(m_picture, SplashBackgroundFor(m_path), *m_sequence);
     QObject::connect(m_sequence.get(), &SplashSequence::closeRequested, m_window.get(), [this] {
         m_closedBySequence = true;
         if (m_log)

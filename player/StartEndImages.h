@@ -4,7 +4,7 @@
 // shown through the same fade / hold / click sequence as the converter's
 // preview.
 #include "format/OptionRecords.h"
-#include "util/SplashSequence.h"
+#include "util/SplashBackground.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,13 +34,8 @@ bool SplashSettingsFor(const format::ImageOptions& options, SplashSettings& out,
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    // How the window's own background shows: painted, clear (the picture's
-    // alpha shows what is behind), or cut away where the picture is
-    // transparent (works without a compositor too).
-    enum class Background { Painted, Clear, ColourKey };
-    static Background BackgroundFor(const QString& path);
-
-    SplashWindow(const QImage& picture, Background background, SplashSequence& sequence, QWidget* parent = nullptr);
+    SplashWindow(const QImage& picture, SplashBackground background, SplashSequence& sequence,
+                 QWidget* parent = nullptr);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
