@@ -2,6 +2,7 @@
 // document: the real player, from the moment the search is asked for to the
 // match shown, against `pdftotext` + `grep` on the same PDF in its own
 // process. Both in the same run, median of several rounds.
+#include "bench/BenchFigures.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
 
@@ -17,22 +18,8 @@
 #include <ctime>
 #include <vector>
 
-namespace {
-
-qint64 nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
+using ff::bench::median;
+using ff::bench::nowNs;
 
 int main(int argc, char** argv)
 {

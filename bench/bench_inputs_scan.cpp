@@ -1,6 +1,7 @@
 // Scans a folder tree of 50,000 entries holding 10,000 PDF files into the source
 // list through the folder-scan window, and compares the time with
 // `find DIR -iname '*.pdf'` over the same tree in the same run.
+#include "bench/BenchFigures.h"
 #include "app/ConversionPage.h"
 #include "app/MainFormUnit.h"
 #include "inputs/Form8Unit1.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using ff::bench::median;
 
 namespace {
 
@@ -87,12 +90,6 @@ double scanSeconds(const QString& root, int& listed)
     const double s = t.nsecsElapsed() / 1e9;
     listed = list->topLevelItemCount();
     return s;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // rendered, against loading the same PDF with Poppler and rendering its first
 // page at the same resolution in a bare process. Both are timed from process
 // start, in the same run, median of several rounds.
+#include "bench/BenchFigures.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
 
@@ -18,14 +19,10 @@
 #include <ctime>
 #include <vector>
 
-namespace {
+using ff::bench::median;
+using ff::bench::nowNs;
 
-qint64 nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+namespace {
 
 // The baseline process: load the file, render page 1, print the time.
 int direct(const char* pdf, double dpi)
@@ -39,12 +36,6 @@ int direct(const char* pdf, double dpi)
     const qint64 done = nowNs();
     std::printf("%lld %dx%d\n", static_cast<long long>(done), img.width(), img.height());
     return img.isNull() ? 1 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 //
 // Runs headless (offscreen) unless QT_QPA_PLATFORM says otherwise.
 // "--make-pdf <file>" writes a sample document instead.
+#include "bench/BenchFigures.h"
 #include "tests/support/TestOutput.h"
 #include "tests/support/TestPdf.h"
 
@@ -20,20 +21,10 @@
 #include <ctime>
 #include <vector>
 
+using ff::bench::median;
+using ff::bench::nowNs;
+
 namespace {
-
-qint64 nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Milliseconds from start to the first page, or a negative value on failure.
 double launch(const QString& exe, const QString& cache, const QString& state)
