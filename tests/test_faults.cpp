@@ -16,17 +16,11 @@
 #include "tests/support/TestFiles.h"
 
 using namespace ff;
+using ff::testing::entriesOf;
 using ff::testing::readFile;
 using ff::testing::writeFile;
 
 namespace {
-QStringList entriesOf(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 // Everything below a folder, as relative paths.
 QStringList treeOf(const QString& folder)
 {

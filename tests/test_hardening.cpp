@@ -29,6 +29,7 @@
 #include "tests/support/TestFiles.h"
 
 using namespace ff;
+using ff::testing::entriesOf;
 using ff::testing::paddedPdf;
 using ff::testing::readFile;
 using ff::testing::writeFile;
@@ -91,13 +92,6 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
-
-QStringList entriesOf(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 // The main icon group of an output's player image (the part before the PDF).
 QByteArray mainIconGroup(const QString& exe)
