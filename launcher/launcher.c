@@ -390,7 +390,7 @@ static void unpackFailed(Unpack* u, const char* fmt, const char* name, int error
 {
     pthread_mutex_lock(&u->lock);
     if (!u->failed) {
-        u->failed = 1;
+        __atomic_store_n(&u->failed, 1, __ATOMIC_RELAXED);
         if (error)
             setReason(u->reason, u->reasonSize, fmt, name, strerror(error));
         else
